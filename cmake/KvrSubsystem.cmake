@@ -1,0 +1,33 @@
+# One subsystem folder: the files at its top form kvr_<name>_core (no Widgets),
+# the files in its ui/ folder join the GUI library kvr_gui.
+function(kvr_subsystem name)
+  cmake_parse_arguments(S "" "" "DEPENDS;QT" ${ARGN})
+  file(GLOB core CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER core EXCLUDE REGEX "/main\\.cpp$")
+  file(GLOB gui CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.h)
+  add_library(kvr_${name}_core STATIC ${core} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  target_link_libraries(kvr_${name}_core PUBLIC kvr_options Qt6::Core Qt6::Gui ${S_QT} ${S_DEPENDS})
+  if(gui)
+    target_sources(kvr_gui PRIVATE ${gui})
+  endif()
+endfunction()
+
+# One test folder: its top files make test_<name> (linking the given core
+# libraries), the files in its ui/ folder make test_<name>_ui (linking the GUI).
+function(kvr_test_folder name)
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  file(GLOB core CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB gui CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp)
+  if(core)
+    add_executable(test_${name} ${core})
+    target_link_libraries(test_${name} PRIVATE kvr_test_support ${T_LIBS})
+    add_test(NAME ${name} COMMAND test_${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 900)
+  endif()
+  if(gui)
+    add_executable(test_${name}_ui ${gui})
+    target_link_libraries(test_${name}_ui PRIVATE kvr_test_support kvr_gui ${T_LIBS})
+    add_test(NAME ${name}_ui COMMAND test_${name}_ui)
+    set_tests_properties(${name}_ui PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 900)
+  endif()
+endfunction()
