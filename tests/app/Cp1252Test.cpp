@@ -1,0 +1,19 @@
+#include "app/Cp1252.h"
+
+#include <gtest/gtest.h>
+
+using namespace kvr;
+
+TEST(Cp1252, RoundTripsEveryDefinedByte)
+{
+    for (int b = 0; b < 256; ++b) {
+        const QByteArray one(1, char(b));
+        EXPECT_EQ(cp1252::encode(cp1252::decode(one)), one) << b;
+    }
+}
+
+TEST(Cp1252, MapsTheWindowsRangeAndReplacesTheRest)
+{
+    EXPECT_EQ(cp1252::decode(QByteArray("\x80\x9f\xe9", 3)), QString(u"\u20AC\u0178\u00E9"));
+    EXPECT_EQ(cp1252::encode(QString(u"\u20AC\u00FC\u0416\U0001F600")), QByteArray("\x80\xfc???", 5));
+}
