@@ -1,0 +1,116 @@
+#include "events/EventListModel.h"
+
+#include "app/AppState.h"
+#include "events/EventKinds.h"
+
+#include <QColor>
+#include <QLocale>
+
+namespace kvr {
+
+QColor colourFromRef(uint32_t ref)
+{
+    return QColor(int(ref & 0xFF), int((ref >> 8) & 0xFF), int((ref >> 16) & 0xFF));
+}
+
+uint32_t refFromColour(const QColor &colour)
+{
+    return uint32_t(colour.red()) | (uint32_t(colour.green()) << 8) | (uint32_t(colour.blue()) << 16);
+}
+
+EventListModel::EventListModel(const AppState &state, QObject *parent) : QAbstractTableModel(parent), state_(state)
+{
+}
+
+QString EventListModel::dateTimeText(const QDateTime &localMoment)
+{
+    const QTime t = localMoment.time();
+    return QLocale::system().toString(localMoment.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+           QStringLiteral("%1:%2:%3")
+               .arg(t.hour(), 2, 10, QLatin1Char('0'))
+               .arg(t.minute(), 2, 10, QLatin1Char('0'))
+               .arg(t.second(), 2, 10, QLatin1Char('0'));
+}
+
+bool EventListModel::append(const EventStruct &event, const QDateTime &localMoment)
+{
+    if (!localMoment.isValid())
+        return false;
+    if (rowLimit_ > 0 && int(rows_.size()) >= rowLimit_) {
+        beginRemoveRows({}, 0, 0);
+        rows_.pop_front();
+        endRemoveRows();
+    }
+    const int row = int(rows_.size());
+    beginInsertRows({}, row, row);
+    rows_.push_back({event, dateTimeText(localMoment), colourClassOfKind(event.Kind),
+                     localMoment.toSecsSinceEpoch()});
+    endInsertRows();
+    return true;
+}
+
+void EventListModel::clear()
+{
+    beginResetModel();
+    rows_.clear();
+    endResetModel();
+}
+
+void EventListModel::refreshAppearance()
+{
+    if (!rows_.empty())
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+}
+
+int EventListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+int EventListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant EventListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(rows_.size()))
+        return {};
+    const Row &r = rows_[size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (index.column()) {
+        case DateTimeColumn: return r.dateTime;
+        case EventColumn: return r.event.EventText;
+        case ActionColumn: return r.event.ActionText;
+        case ControllerColumn:
+            return r.event.Kind >= LoggerEventKind ? QString() : QString::number(r.event.Controller + 1);
+        case DoorColumn: return r.event.DoorText;
+        }
+        return {};
+    case Qt::ForegroundRole: {
+        // The date column keeps the main text colour unless the operator
+        // asked for it in the event's colour.
+        int cls = r.colourClass;
+        if (cls < 2 || cls > 7)
+            cls = NormalColour;
+        if (index.column() == DateTimeColumn && !state_.DateTimeInColour)
+            return colourFromRef(state_.Colours[MainTextColour]);
+        return colourFromRef(state_.Colours[size_t(cls)]);
+    }
+    case Qt::FontRole: return state_.DisplayFont;
+    case ColourClassRole: return r.colourClass;
+    case MomentRole: return r.moment;
+    default: return {};
+    }
+}
+
+QVariant EventListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const char *const captions[] = {"Date & Time", "Event", "Action", "Controller", "Door"};
+    return section >= 0 && section < ColumnCount ? QString::fromLatin1(captions[section]) : QVariant();
+}
+
+} // namespace kvr

@@ -1,0 +1,62 @@
+#pragma once
+#include "events/EventStruct.h"
+
+#include <QAbstractTableModel>
+#include <QDateTime>
+
+#include <array>
+#include <cstdint>
+#include <deque>
+
+namespace kvr {
+
+struct AppState;
+
+// Rows of an event list: the five visible columns plus two hidden values, the
+// colour class and the moment (seconds since 1970), as roles. The live list
+// keeps the newest 200 rows; the events window's lists have no limit.
+class EventListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { DateTimeColumn, EventColumn, ActionColumn, ControllerColumn, DoorColumn, ColumnCount };
+    enum Role { ColourClassRole = Qt::UserRole + 1, MomentRole, EventRole };
+
+    explicit EventListModel(const AppState &state, QObject *parent = nullptr);
+
+    // 0 = no limit.
+    void setRowLimit(int limit) { rowLimit_ = limit; }
+    int rowLimit() const { return rowLimit_; }
+
+    // Appends a row for an event whose time has been converted to a local
+    // moment; an invalid moment adds nothing and returns false.
+    bool append(const EventStruct &event, const QDateTime &localMoment);
+    void clear();
+    const EventStruct &eventAt(int row) const { return rows_[size_t(row)].event; }
+
+    // Colours or font changed: every cell repaints.
+    void refreshAppearance();
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    static QString dateTimeText(const QDateTime &localMoment);
+
+private:
+    struct Row {
+        EventStruct event;
+        QString dateTime;
+        int colourClass = 4;
+        qint64 moment = 0;
+    };
+    const AppState &state_;
+    std::deque<Row> rows_;
+    int rowLimit_ = 0;
+};
+
+// Windows colour reference 0x00BBGGRR to a QColor.
+QColor colourFromRef(uint32_t ref);
+uint32_t refFromColour(const QColor &colour);
+
+} // namespace kvr
