@@ -1,23 +1,27 @@
 #pragma once
+#include <cstdint>
 
 namespace kvr {
 
-// Colour classes of the event kinds: 2 alarm, 3 invalid code, 4 normal,
-// 5 programming, 6 system (7, unknown code, has a colour but no kind).
-inline int colourClassOfKind(int kind)
-{
-    switch (kind) {
-    case 3:
-    case 4: return 5;
-    case 5:
-    case 12: return 3;
-    case 6:
-    case 7:
-    case 8:
-    case 9: return 2;
-    case 200: return 6;
-    default: return 4;
-    }
-}
+// The event kinds the decoder gives to controller events. Kinds 200 (the
+// logger's own events) and 201 (this program's) live in EventStruct.h.
+enum EventKind : uint8_t {
+    AccessKind = 1,
+    ControllerUpKind = 2, // controller online, controller power up
+    DoorProgrammingKind = 3,
+    ControllerProgrammingKind = 4,
+    AccessDeniedKind = 5,
+    ControllerOfflineKind = 6,
+    LockoutKind = 7,
+    DoorOpenTooLongKind = 8,
+    DoorForcedOpenKind = 9,
+    EgressActivatedKind = 10,
+    EgressReleasedKind = 11,
+    InvalidCodeKind = 12,
+};
+
+// The colour class (an index into AppState::Colours, 2..6) that an event of
+// this kind is drawn in.
+int colourClassOfKind(uint8_t kind);
 
 } // namespace kvr
