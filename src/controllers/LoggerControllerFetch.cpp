@@ -1,0 +1,34 @@
+#include "controllers/LoggerControllerFetch.h"
+
+#include "controllers/LoggerControllerRecord.h"
+#include "link/LoggerChannel.h"
+
+namespace kvr {
+
+LoggerControllerFetch::LoggerControllerFetch(LoggerChannel &channel, SiteData &site)
+    : channel_(channel), site_(site)
+{
+}
+
+QByteArray LoggerControllerFetch::command(int slot)
+{
+    QByteArray cmd;
+    cmd.append(char(2));
+    cmd.append('J');
+    cmd.append(char(slot));
+    return cmd;
+}
+
+bool LoggerControllerFetch::FetchLoggerController(int slot)
+{
+    if (slot < 0 || slot >= ControllerCount)
+        return true;
+    QByteArray reply;
+    if (!channel_.sendLoggerCommand(command(slot), reply, ReplySize, ReplyTimeoutMs, false) ||
+        reply.size() < LoggerControllerRecord::Size)
+        return true;
+    site_.Controllers[slot] = LoggerControllerRecord::decode(reply);
+    return false;
+}
+
+} // namespace kvr

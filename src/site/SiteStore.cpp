@@ -1,0 +1,94 @@
+#include "site/SiteStore.h"
+
+#include "app/AppState.h"
+#include "app/MessageService.h"
+#include "site/SiteDataFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+using namespace Qt::StringLiterals;
+
+namespace kvr {
+
+namespace {
+
+const QString Dat = u".DAT"_s;
+const QString Bak = u".BAK"_s;
+const QString Bk2 = u".BK2"_s;
+
+// A rename never replaces: an existing target leaves both files as they are.
+void renameIfFree(const QString &from, const QString &to)
+{
+    if (QFile::exists(from) && !QFile::exists(to))
+        QFile::rename(from, to);
+}
+
+} // namespace
+
+SiteStore::SiteStore(SiteData &site, AppState &state, MessageService &messages)
+    : site_(site), state_(state), messages_(messages)
+{
+}
+
+QString SiteStore::fileName(const QString &extension) const
+{
+    return state_.BaseName + extension;
+}
+
+QString SiteStore::filePath(const QString &extension) const
+{
+    return state_.AppDir + fileName(extension);
+}
+
+bool SiteStore::LoadSiteData(bool fromBackup)
+{
+    bool replaced = false;
+    const bool failed = SiteDataFile::load(site_, filePath(fromBackup ? Bak : Dat), &replaced);
+    if (replaced) {
+        state_.CurrentOperator = nullptr;
+        state_.EditedOperator = nullptr;
+    }
+    if (failed && fromBackup) {
+        messages_.error(u"File Read Error"_s, u"Error reading \""_s + fileName(Dat) + u"\" & \""_s +
+                                                  fileName(Bak) + u"\" files."_s);
+    }
+    return failed;
+}
+
+bool SiteStore::SaveSiteData()
+{
+    const QString dat = filePath(Dat);
+    const QString bak = filePath(Bak);
+    const QString bk2 = filePath(Bk2);
+
+    if (QFile::exists(dat)) {
+        renameIfFree(bak, bk2);
+        renameIfFree(dat, bak);
+    }
+
+    // Written to a temporary file and renamed into place only when whole, so
+    // KVR.DAT is never left half written.
+    QSaveFile file(dat);
+    const bool ok = file.open(QIODevice::WriteOnly) && SiteDataFile::save(site_, file) && file.commit();
+    if (ok) {
+        QFile::remove(bk2);
+        return true;
+    }
+    file.cancelWriting();
+    messages_.error(u"File Write Error"_s, u"Error writing \""_s + fileName(Dat) + u"\" file."_s);
+    // A KVR.DAT still present was never renamed away and is intact (a backup
+    // generation was in the way): it stays, and so do the backups.
+    renameIfFree(bak, dat);
+    renameIfFree(bk2, bak);
+    return false;
+}
+
+bool SiteStore::LoadAtStartup()
+{
+    if (!LoadSiteData(false))
+        return false;
+    return LoadSiteData(true);
+}
+
+} // namespace kvr
