@@ -1,6 +1,7 @@
 #include "events/EventDecoder.h"
 
 #include "events/EventKinds.h"
+#include "site/CodeText.h"
 
 using namespace Qt::StringLiterals;
 
@@ -17,21 +18,6 @@ constexpr uint16_t ManagementCodeChange = 0xFFFF;
 uint16_t word(const uint8_t *raw, int at)
 {
     return uint16_t(raw[at] << 8 | raw[at + 1]);
-}
-
-// Nibbles 0..9 are digits, 0xA '*', 0xB '#'; the first nibble of 0xC or
-// more ends the code.
-QString keypadCodeText(const CodeBytes &code)
-{
-    QString text;
-    for (uint8_t byte : code) {
-        for (int nibble : {byte >> 4, byte & 0x0F}) {
-            if (nibble >= 0xC)
-                return text;
-            text += nibble == 0xA ? u'*' : nibble == 0xB ? u'#' : QChar(u'0' + nibble);
-        }
-    }
-    return text;
 }
 
 void setBit(uint8_t &byte, int bit, bool set)
@@ -359,7 +345,7 @@ bool EventDecoder::decodeInvalidCode(const uint8_t *raw, EventStruct &out)
     for (int i = 0; i < 4; ++i)
         code[i] = uint8_t((raw[i] & 0x0F) << 4 | raw[i + 1] >> 4);
     code[4] = uint8_t((raw[4] & 0x0F) << 4 | 0x0F);
-    out.EventText = u"Invalid Code: "_s + keypadCodeText(code);
+    out.EventText = u"Invalid Code: "_s + CodeToText(code);
     out.ActionText = u"Access Denied"_s;
     return true;
 }
