@@ -16,8 +16,7 @@ public:
     // more data byte when *late comes back true). Returns true when every
     // step succeeded.
     virtual bool sendLoggerCommand(const QByteArray &command, QByteArray &reply, int count,
-                                   int firstByteTimeoutMs, bool showBusy,
-                                   bool *late = nullptr) = 0;
+                                   int firstByteTimeoutMs, bool showBusy, bool *late = nullptr) = 0;
 
     // A bare frame: only the 3-byte frame reply is awaited.
     virtual bool sendFrame(const QByteArray &command) = 0;

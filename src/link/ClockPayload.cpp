@@ -1,0 +1,136 @@
+#include "link/ClockPayload.h"
+
+namespace kvr {
+
+namespace {
+
+constexpr uint8_t ClockCode = 0x10;
+
+SwitchRule ruleAt(const QTimeZone &zone, const QDateTime &atUtc)
+{
+    // The wall-clock time just before the switch, as the rule states it
+    // (02:00 standard time for the start, 03:00 summer time for the end in
+    // central Europe).
+    const int offsetBefore = zone.offsetFromUtc(atUtc.addSecs(-1));
+    const QDateTime wall = atUtc.toOffsetFromUtc(offsetBefore);
+    SwitchRule rule;
+    rule.month = wall.date().month();
+    rule.dayOfWeek = wall.date().dayOfWeek() % 7;
+    rule.day = ClockPayload::weekOfMonth(wall.date());
+    rule.hour = wall.time().hour();
+    rule.minute = wall.time().minute();
+    return rule;
+}
+
+} // namespace
+
+bool DaylightRules::rulesFlag() const
+{
+    if (!missing)
+        return true;
+    return (daylightStart.month & 0xFF) != 0 || (daylightStart.dayOfWeek & 0xFF) != 0 ||
+           (standardStart.month & 0xFF) != 0 || (standardStart.dayOfWeek & 0xFF) != 0;
+}
+
+uint8_t ClockPayload::toBcd(int value)
+{
+    return static_cast<uint8_t>(((value / 10) % 10) * 16 + value % 10);
+}
+
+int ClockPayload::weekOfMonth(const QDate &date)
+{
+    if (date.day() + 7 > date.daysInMonth())
+        return 5;
+    return (date.day() - 1) / 7 + 1;
+}
+
+DaylightRules ClockPayload::rulesFor(const QTimeZone &zone, const QDateTime &now)
+{
+    DaylightRules rules;
+    if (!zone.isValid()) {
+        rules.missing = true;
+        return rules;
+    }
+    rules.dstNow = zone.isDaylightTime(now);
+    const int year = now.toTimeZone(zone).date().year();
+    const QDateTime from(QDate(year, 1, 1), QTime(0, 0), zone);
+    const QDateTime to(QDate(year + 1, 1, 1), QTime(0, 0), zone);
+    bool haveStart = false;
+    bool haveEnd = false;
+    if (zone.hasTransitions()) {
+        const auto transitions = zone.transitions(from, to);
+        for (const QTimeZone::OffsetData &t : transitions) {
+            const bool toDaylight = t.daylightTimeOffset > 0;
+            if (toDaylight && !haveStart) {
+                rules.daylightStart = ruleAt(zone, t.atUtc);
+                rules.offsetMinutes = t.daylightTimeOffset / 60;
+                haveStart = true;
+            } else if (!toDaylight && !haveEnd && zone.isDaylightTime(t.atUtc.addSecs(-1))) {
+                rules.standardStart = ruleAt(zone, t.atUtc);
+                haveEnd = true;
+            }
+        }
+    }
+    if (rules.dstNow && rules.offsetMinutes == 0)
+        rules.offsetMinutes = zone.daylightTimeOffset(now) / 60;
+    return rules;
+}
+
+QByteArray ClockPayload::timeBytes(const QDateTime &local)
+{
+    const QDate d = local.date();
+    const QTime t = local.time();
+    QByteArray bytes;
+    bytes.append(static_cast<char>(toBcd(t.second())));
+    bytes.append(static_cast<char>(toBcd(t.minute())));
+    bytes.append(static_cast<char>(toBcd(t.hour())));
+    bytes.append(static_cast<char>(toBcd(d.day())));
+    bytes.append(static_cast<char>(toBcd(d.month())));
+    bytes.append(static_cast<char>(toBcd(d.year() % 100)));
+    bytes.append(static_cast<char>(d.dayOfWeek() % 7));
+    return bytes;
+}
+
+QByteArray ClockPayload::ruleBytes(const DaylightRules &rules)
+{
+    const SwitchRule &start = rules.daylightStart;
+    const SwitchRule &end = rules.standardStart;
+    QByteArray bytes;
+    bytes.append(static_cast<char>((start.milliseconds & 0xFF) % 7 + start.dayOfWeek * 16 +
+                                   (rules.rulesFlag() ? 0x80 : 0)));
+    bytes.append(static_cast<char>(start.month));
+    bytes.append(static_cast<char>(start.day));
+    bytes.append(static_cast<char>((end.milliseconds & 0xFF) % 7 + end.dayOfWeek * 16));
+    bytes.append(static_cast<char>(end.month));
+    // The logger expects the end rule's day field less the offset in hours.
+    bytes.append(static_cast<char>(end.day - rules.offsetMinutes / 60));
+    bytes.append(static_cast<char>(rules.offsetMinutes));
+    return bytes;
+}
+
+QDateTime ClockPayload::timeToSend(const QDateTime &now, const QTimeZone &zone, bool withRules,
+                                   const DaylightRules &rules)
+{
+    if (withRules && rules.dstNow) {
+        // Standard time is the zone's standard offset; taking "now minus the
+        // offset" in local time instead would set the logger an hour behind
+        // for good when sent in the hour after the spring switch.
+        const int standard =
+            zone.isValid() ? zone.standardTimeOffset(now) : now.offsetFromUtc() - rules.offsetMinutes * 60;
+        return now.toOffsetFromUtc(standard);
+    }
+    return zone.isValid() ? now.toTimeZone(zone) : now.toLocalTime();
+}
+
+QByteArray ClockPayload::clockCommand(const QDateTime &local, const DaylightRules *rules)
+{
+    QByteArray command;
+    command.append(static_cast<char>(rules ? 15 : 8));
+    command.append(static_cast<char>(ClockCode));
+    command.append(timeBytes(local));
+    if (rules)
+        command.append(ruleBytes(*rules));
+    return command;
+}
+
+} // namespace kvr

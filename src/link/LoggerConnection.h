@@ -1,0 +1,95 @@
+#pragma once
+#include "link/PortScanner.h"
+#include "link/StatusBarGeometry.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace kvr {
+
+struct AppState;
+class ConnectionView;
+class LoggerLink;
+class MainShell;
+class MessageService;
+
+// The online/offline state of the logger and everything hanging on it: the
+// port list and its menus, opening the chosen port, the presence check, the
+// status-bar indicators and the "Online"/"Offline" software events. The one
+// place that changes AppState::Online.
+class LoggerConnection {
+public:
+    LoggerConnection(AppState &state, LoggerLink &link, PortScanner &scanner, ConnectionView &view,
+                     MessageService &messages, MainShell &shell);
+    ~LoggerConnection();
+
+    LoggerConnection(const LoggerConnection &) = delete;
+    LoggerConnection &operator=(const LoggerConnection &) = delete;
+
+    // Rescans the ports; when the list differs from the last scan (or the
+    // open port failed since), rebuilds the menus and returns true.
+    bool refreshPortList();
+    // Selects, opens, drains and tests the port with number n. Without
+    // forced, the port already open under n is left alone.
+    void openLoggerPort(int n, bool forced, bool reportErrors);
+    // The presence check: a bare 'p' frame answered by a valid frame reply.
+    bool pingLogger();
+    // Reads the logger's status block for its daylight-saving offset.
+    void pollLoggerStatus();
+    // Applies a check result to the indicators, the menus and the state;
+    // logs "Online"/"Offline" once per change.
+    void setLoggerOnline(bool online);
+
+    // "&Check For KVR1": the current port first, then every other listed port
+    // from the last up, until the logger answers.
+    void checkForKVR1();
+    // Operator commands; ignored while a transaction is under way, whose
+    // port they would close under it.
+    void checkForKVR1MenuItemClick();
+    void comPortMenuItemClick(int number);
+
+    // The link part of the one-second events timer; eventCheck runs when the
+    // automatic check is due and the logger is online.
+    void getEventsTimerTick(const std::function<void()> &eventCheck);
+
+    // Every 500 ms: OFFLINE blinks.
+    void flashOfflineTimerTimer();
+    bool offlineBlink() const { return offlineBlink_; }
+
+    // Status-bar clicks in the status bar's coordinates.
+    void statusBarDblClick(int x, const StatusBarGeometry::Widths &widths);
+    bool shouldPopupPortMenu(bool rightButton, int x, const StatusBarGeometry::Widths &widths) const;
+
+    bool isPortOpen() const;
+    bool isOnline() const;
+    const QList<PortEntry> &ports() const { return ports_; }
+    bool portMenuEnabled() const { return portMenuEnabled_; }
+    int checkedPortNumber() const { return checkedNumber_; }
+    QString portListSignature() const { return signature_; }
+    // The port's name as the status bar and messages show it.
+    QString portLabel(int n) const;
+
+private:
+    const PortEntry *entry(int n) const;
+    void checkPortItem(int n);
+    void onPortFailure();
+
+    AppState &state_;
+    LoggerLink &link_;
+    PortScanner &scanner_;
+    ConnectionView &view_;
+    MessageService &messages_;
+    MainShell &shell_;
+
+    QList<PortEntry> ports_;
+    QString signature_;
+    bool rescanDue_ = false;
+    bool portMenuEnabled_ = true;
+    int checkedNumber_ = 0;
+    int portNameNumber_ = 1; // the port the serial line was last pointed at
+    bool offlineBlink_ = false;
+};
+
+} // namespace kvr

@@ -1,0 +1,88 @@
+#pragma once
+#include "link/LoggerChannel.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+
+#include <functional>
+
+namespace kvr {
+
+struct AppState;
+class Clock;
+class MainShell;
+
+// The serial line to the logger: the port itself, the low-level reads and
+// writes with their time-outs, and the two transactions every other part of
+// the program goes through. Everything runs on the user-interface thread;
+// waits block in short slices and keep the window alive through the activity
+// tick while online.
+class LoggerLink : public QObject, public LoggerChannel {
+    Q_OBJECT
+public:
+    // A one-byte read waits this long plus 1 ms before it gives up.
+    static constexpr int DefaultReadTimeoutConstantMs = 200;
+    // During the late-byte retry the read gives up much sooner.
+    static constexpr int LateByteReadTimeoutConstantMs = 20;
+    static constexpr int FrameReplyTimeoutMs = 200;
+    static constexpr int BlockTimeoutMs = 200;
+    static constexpr int ActivityTickMs = 250;
+
+    LoggerLink(AppState &state, MainShell &shell, const Clock &clock, QObject *parent = nullptr);
+    ~LoggerLink() override;
+
+    // Called once per port failure (read, write or resource error: the adapter
+    // went away). The port is already closed by then; the connection turns
+    // this into the offline state.
+    void setPortFailureHandler(std::function<void()> handler) { onFailure_ = std::move(handler); }
+
+    void setPortName(const QString &systemLocation);
+    QString portName() const;
+    // 115200 baud, 8 data bits, no parity, one stop bit, no flow control.
+    bool open();
+    void close();
+    bool isOpen() const;
+    // Discards whatever the logger left in the receive buffer. False when the
+    // port is closed or failed meanwhile.
+    bool drainInput();
+
+    // Up to count bytes; the first may take firstByteTimeoutMs, every further
+    // one the read time-out constant plus 1 ms. Returns the number read.
+    int readFromLogger(char *buffer, int count, int firstByteTimeoutMs);
+    // Returns the number of bytes written, 0 after a port error.
+    int writeToLogger(const char *bytes, int count);
+    // While online, every 250 ms: step the activity counter and let the window
+    // handle pending messages. Offline it does nothing.
+    void tickActivity();
+
+    bool sendLoggerCommand(const QByteArray &command, QByteArray &reply, int count, int firstByteTimeoutMs,
+                           bool showBusy, bool *late = nullptr) override;
+    bool sendFrame(const QByteArray &command) override;
+
+    // Digit and letter of the last valid frame reply (zero bytes before one).
+    QByteArray loggerSeries() const { return series_; }
+
+    int readTimeoutConstantMs() const { return readTimeoutConstantMs_; }
+
+private:
+    bool exchangeFrame(const QByteArray &frame);
+    // Waits until bytes are waiting, the port closes or fails, or the deadline passes.
+    void waitForInput(qint64 deadlineMs);
+    void onPortError(QSerialPort::SerialPortError error);
+    void reportPendingFailure();
+    bool usable() const;
+
+    AppState &state_;
+    MainShell &shell_;
+    const Clock &clock_;
+    QSerialPort *port_;
+    std::function<void()> onFailure_;
+    QByteArray series_{2, '\0'};
+    qint64 nextActivityTickMs_ = 0;
+    int readTimeoutConstantMs_ = DefaultReadTimeoutConstantMs;
+    bool failurePending_ = false;
+};
+
+} // namespace kvr
