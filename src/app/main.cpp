@@ -1,7 +1,56 @@
+// Process entry: one instance at a time, then the main window.
+#include "app/AppState.h"
+#include "app/Clock.h"
+#include "app/SingleInstance.h"
+#include "app/ui/QtFileDialogs.h"
+#include "app/ui/QtMessageService.h"
+#include "app/ui/TMainForm.h"
+#include "site/SiteData.h"
+
 #include <QApplication>
+#include <QDir>
+
+using namespace kvr;
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Calvex Event Logger Software"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Calvex Event Logger Software"));
+
+    QtMessageService messages;
+    SingleInstance instance(QStringLiteral("OSTREL-CALVEX-KVR-SOFTWARE-MUTEX-FLAG"));
+    switch (instance.start()) {
+    case SingleInstance::Outcome::First:
+        break;
+    case SingleInstance::Outcome::ActivatedOther:
+        return 0;
+    case SingleInstance::Outcome::OtherUnreachable:
+        messages.error(QStringLiteral("Error"),
+                       QStringLiteral("The Calvex Event Logger Software is already "
+                                      "running.\r\n\nOnly one instance is allowed."));
+        return 0;
+    }
+
+    // The two global records live from before the window until after it.
+    static AppState state;
+    static SiteData site;
+    state.AppDir = QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');
+    state.SearchFrom = QDateTime(QDate::currentDate(), QTime(0, 0));
+    state.SearchTo = QDateTime(QDate::currentDate(), QTime(23, 59));
+
+    QtFileDialogs fileDialogs;
+    SystemClock clock;
+    int result = 0;
+    {
+        TMainForm form(MainContext{state, site, messages, fileDialogs, clock});
+        messages.setParent(&form);
+        fileDialogs.setParent(&form);
+        QObject::connect(&instance, &SingleInstance::activationRequested, &form,
+                         [&form] { form.bringToFront(); });
+        form.show();
+        result = QApplication::exec();
+        messages.setParent(nullptr);
+    }
+    return result;
 }

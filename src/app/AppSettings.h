@@ -1,0 +1,94 @@
+#pragma once
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+namespace kvr {
+
+class IniFile;
+struct AppState;
+
+// The main window's own values that the settings file keeps: its
+// normal-position rectangle, the live list's column widths, the toolbar and
+// the automatic check. The font is AppState::DisplayFont.
+struct MainWindowSettings {
+    int Top = 0;
+    int Left = 0;
+    int Width = 0;  // right minus left
+    int Height = 0; // bottom minus top
+    // Date & Time, Event, Action, Controller, Door
+    std::array<int, 5> ListColumns{150, 300, 200, 60, 300};
+    bool ShowToolbar = true;
+    bool AutoCheck = true;
+    int WindowState = 0; // 0 normal, 1 minimized, 2 maximized; used at close
+};
+
+// The two hidden keyboard words of the main window.
+struct MaintenanceWords {
+    QString GetEvents = QStringLiteral("GETEVENTS");
+    QString ClearBuffer = QStringLiteral("CLEARBUFFER");
+};
+
+// Every key of KVR.INI: which are read when the main window is built and at
+// its first activation, which are written when it closes and which the
+// dialogs write when they are confirmed. A key is read only when it exists;
+// a missing key leaves the value the state already holds.
+class AppSettings {
+public:
+    AppSettings(IniFile &ini, AppState &state);
+
+    // Window construction: every key read at creation, section by section in
+    // the file's order. `window` comes in with the designed values. Sets
+    // AppState::DisplayFont (Courier New, 8 points, plain unless the file
+    // says otherwise). An AutoCheckTime above 3600 becomes
+    // 3600 and is written back at once.
+    void readAtCreate(MainWindowSettings &window);
+
+    // First activation, step one: the window state to apply. When the key is
+    // missing, `currentState` is written and returned.
+    int readWindowState(int currentState);
+    // First activation, after the site data: ComPort and the five logged-event
+    // flags are read, or written from the state when missing; keys of older
+    // versions (Events/ShowEgressReleased, Events/ShowControllerName) go.
+    void readAtActivate();
+
+    // Window close: WindowState (a minimized window stores 0), then every key
+    // written at close in the file's order; a print margin only when it is 0
+    // or more. Main/UseReg, left by older versions, is deleted.
+    void writeAtClose(const MainWindowSettings &window);
+
+    // The writes of the dialogs and menu items, when they are confirmed.
+    void writeColours();     // DateTimeInColour and the eight colours
+    void writeDisplayFont(); // Font, FontSize, FontStyle from DisplayFont
+    void writeAutoCheck(bool on);
+    void writeAutoCheckTime();
+    void writeShowToolbar(bool shown);
+    void writeLoggedEvents(); // the five Log keys of section Events
+    void writeComPort();
+    void writeEventsSavePath();
+    void writeUsersSavePath();
+    bool readUpdateControllersChecked();
+    void writeUpdateControllersChecked(bool checked);
+    bool readSendSettingsChecked();
+    void writeSendSettingsChecked(bool checked);
+
+    // Device paths of serial ports to offer besides the detected ones:
+    // [Ports] Extra=path;path. Never written by the program.
+    QStringList extraPorts() const;
+    // [Maintenance] GetEventsWord and ClearBufferWord. A word that is empty or
+    // not made of the letters A to Z keeps its default, since the keyboard
+    // matcher compares capital letters only.
+    MaintenanceWords maintenanceWords() const;
+
+    // FontStyle: bit 0 bold, bit 1 italic; other bits are ignored.
+    static int fontStyleNumber(const QFont &font);
+    static void applyFontStyle(QFont &font, int style);
+
+private:
+    IniFile &ini_;
+    AppState &state_;
+};
+
+} // namespace kvr

@@ -1,0 +1,409 @@
+#include "app/ui/TMainForm.h"
+
+#include "app/AppState.h"
+#include "app/ui/MainWiring.h"
+#include "app/ui/PanelStatusBar.h"
+#include "events/EventListModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QStyle>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace kvr {
+
+namespace {
+
+const QString AppTitle = QStringLiteral("Calvex Event Logger Software");
+
+QAction *addItem(QMenu *menu, const char *name, const QString &caption, const QString &hint,
+                 bool enabled = true)
+{
+    auto *a = menu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setStatusTip(hint);
+    a->setEnabled(enabled);
+    return a;
+}
+
+QMenu *addSubmenu(QMenu *parent, const char *name, const QString &caption, const QString &hint, bool enabled)
+{
+    auto *m = parent->addMenu(caption);
+    m->setObjectName(QString::fromLatin1(name));
+    m->menuAction()->setObjectName(QString::fromLatin1(name));
+    m->menuAction()->setStatusTip(hint);
+    m->menuAction()->setEnabled(enabled);
+    return m;
+}
+
+} // namespace
+
+TMainForm::TMainForm(MainContext context, QWidget *parent) : QMainWindow(parent), ctx_(context)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(AppTitle);
+    resize(1028, 568 + 34 + 24 + 22);
+    setMinimumSize(300, 200);
+    buildMenus();
+    buildToolbar();
+    buildCentre();
+
+    GetEventsTimer = new QTimer(this);
+    GetEventsTimer->setObjectName(QStringLiteral("GetEventsTimer"));
+    GetEventsTimer->setInterval(1000);
+    FlashOfflineTimer = new QTimer(this);
+    FlashOfflineTimer->setObjectName(QStringLiteral("FlashOfflineTimer"));
+    FlashOfflineTimer->setInterval(500);
+
+    connect(ShowToolbarMenuItem, &QAction::triggered, this, [this] { ShowToolbarMenuItemClick(); });
+    connect(ExitMenuItem, &QAction::triggered, this, [this] { close(); });
+
+    // FormCreate and the port list happen here, in the order of construction.
+    wiring_ = std::make_unique<MainWiring>(*this);
+    wiring_->FormCreate();
+    FlashOfflineTimer->start();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::buildMenus()
+{
+    auto *bar = menuBar();
+    FileMenu = bar->addMenu(QStringLiteral("&File"));
+    FileMenu->setObjectName(QStringLiteral("FileMenu"));
+    LogInMenuItem = addItem(FileMenu, "LogInMenuItem", QStringLiteral("&Log In"), QStringLiteral("Log in"));
+    LogOutMenuItem =
+        addItem(FileMenu, "LogOutMenuItem", QStringLiteral("&Log Out"), QStringLiteral("Log out"), false);
+    CheckForKVR1MenuItem = addItem(FileMenu, "CheckForKVR1MenuItem", QStringLiteral("&Check For KVR1"),
+                                   QStringLiteral("Checks for a connected Calvex Event Logger"));
+    CheckForKVR1MenuItem->setShortcut(QKeySequence(Qt::Key_F5));
+    ChangeOperatorCodeMenuItem =
+        addItem(FileMenu, "ChangeOperatorCodeMenuItem", QStringLiteral("Change &Operator Code"),
+                QStringLiteral("Change Operator Log in code"), false);
+    OperatorsMenuItem = addItem(FileMenu, "OperatorsMenuItem", QStringLiteral("Edit &Operators"),
+                                QStringLiteral("Edit Operators"), false);
+    PreferencesMenuItem = addSubmenu(FileMenu, "PreferencesMenuItem", QStringLiteral("&Preferences"),
+                                     QStringLiteral("Set Preferences"), false);
+    ShowToolbarMenuItem = addItem(PreferencesMenuItem, "ShowToolbarMenuItem", QStringLiteral("&Show Toolbar"),
+                                  QStringLiteral("Shows or hides the toolbar"));
+    ShowToolbarMenuItem->setCheckable(true);
+    ShowToolbarMenuItem->setChecked(true);
+    FontMenuItem = addItem(PreferencesMenuItem, "FontMenuItem", QStringLiteral("&Font"),
+                           QStringLiteral("Select Display Font"));
+    ColorsMenuItem = addItem(PreferencesMenuItem, "ColorsMenuItem", QStringLiteral("&Colors"),
+                             QStringLiteral("Select Display Colors"));
+    FileMenu->addSeparator();
+    ExitMenuItem = addItem(FileMenu, "ExitMenuItem", QStringLiteral("E&xit"),
+                           QStringLiteral("Exit the Calvex Event Logger software"));
+    ExitMenuItem->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+
+    EventsMenu = bar->addMenu(QStringLiteral("&Events"));
+    EventsMenu->setObjectName(QStringLiteral("EventsMenu"));
+    AllEventsMenuItem = addItem(EventsMenu, "AllEventsMenuItem", QStringLiteral("&All Events"),
+                                QStringLiteral("Display Events"), false);
+    SelectedEventsMenuItem = addItem(EventsMenu, "SelectedEventsMenuItem", QStringLiteral("&Selected Events"),
+                                     QStringLiteral("Display Selected Events"), false);
+    GetNewEventsMenuItem = addItem(EventsMenu, "GetNewEventsMenuItem", QStringLiteral("&Get New Events"),
+                                   QStringLiteral("Gets the latest events from the Calvex Event Logger"));
+    GetNewEventsMenuItem->setShortcut(QKeySequence(Qt::Key_F9));
+    EventsMenu->addSeparator();
+    EventOptionsMenuItem =
+        addSubmenu(EventsMenu, "EventOptionsMenuItem", QStringLiteral("&Options"), QString(), false);
+    AutoCheckNewEventsMenuItem = addItem(EventOptionsMenuItem, "AutoCheckNewEventsMenuItem",
+                                         QStringLiteral("&Automatically Check for New Events"), QString());
+    AutoCheckNewEventsMenuItem->setCheckable(true);
+    AutoCheckNewEventsMenuItem->setChecked(true);
+    SetAutoCheckTimeMenuItem = addItem(EventOptionsMenuItem, "SetAutoCheckTimeMenuItem",
+                                       QStringLiteral("&Set Auto Check Time"), QString());
+
+    SettingsMenu = bar->addMenu(QStringLiteral("&Settings"));
+    SettingsMenu->setObjectName(QStringLiteral("SettingsMenu"));
+    SettingsMenu->menuAction()->setEnabled(false);
+    ControllersMenuItem = addItem(SettingsMenu, "ControllersMenuItem", QStringLiteral("&Controllers"),
+                                  QStringLiteral("Controller Settings"));
+    SetTimeMenuItem =
+        addItem(SettingsMenu, "SetTimeMenuItem", QStringLiteral("&Transfer Time && Date to KVR1"),
+                QStringLiteral("Set the time on KVR1 to the computer's time"));
+    LoggedEventsMenuItem =
+        addItem(SettingsMenu, "LoggedEventsMenuItem", QStringLiteral("Select &Events to be Logged"),
+                QStringLiteral("Select Events to log"));
+    ComPortMenuItem = addSubmenu(SettingsMenu, "ComPortMenuItem", QStringLiteral("Com &Port"),
+                                 QStringLiteral("Select Serial Communications port to use"), true);
+    SettingsMenu->addSeparator();
+    GetSettingsFromLoggerMenuItem =
+        addItem(SettingsMenu, "GetSettingsFromLoggerMenuItem", QStringLiteral("&Get from KVR1"),
+                QStringLiteral("Get Settings from Calvex Event Logger"));
+    SendSettingsToLoggerMenuItem =
+        addItem(SettingsMenu, "SendSettingsToLoggerMenuItem", QStringLiteral("&Send to KVR1"),
+                QStringLiteral("Send Settings to Calvex Event Logger"));
+
+    UsersMenu = bar->addMenu(QStringLiteral("&Users"));
+    UsersMenu->setObjectName(QStringLiteral("UsersMenu"));
+    UsersMenu->menuAction()->setEnabled(false);
+    DisplayUsersMenuItem = addItem(UsersMenu, "DisplayUsersMenuItem", QStringLiteral("&Display"),
+                                   QStringLiteral("Display Users"));
+    UsersMenu->addSeparator();
+    GetUsersFromLoggerMenuItem =
+        addItem(UsersMenu, "GetUsersFromLoggerMenuItem", QStringLiteral("&Get from KVR1"),
+                QStringLiteral("Get users from Calvex Event Logger"));
+    SendUsersToLoggerMenuItem =
+        addItem(UsersMenu, "SendUsersToLoggerMenuItem", QStringLiteral("&Send to KVR1"),
+                QStringLiteral("Send users to Calvex Event Logger"));
+
+    HelpMenu = bar->addMenu(QStringLiteral("&Help"));
+    HelpMenu->setObjectName(QStringLiteral("HelpMenu"));
+    HelpContentsMenuItem = addItem(HelpMenu, "HelpContentsMenuItem", QStringLiteral("&Contents"), QString());
+    HelpContentsMenuItem->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    HelpContentsMenuItem->setShortcut(QKeySequence(Qt::Key_F1));
+    HelpMenu->addSeparator();
+    HelpAboutMenuItem = addItem(HelpMenu, "HelpAboutMenuItem", QStringLiteral("&About..."),
+                                QStringLiteral("Display Program information, version number and copyright"));
+
+    ComPortPopupMenu = new QMenu(this);
+    ComPortPopupMenu->setObjectName(QStringLiteral("ComPortPopupMenu"));
+}
+
+void TMainForm::buildToolbar()
+{
+    Toolbar = new QToolBar(this);
+    Toolbar->setObjectName(QStringLiteral("Toolbar"));
+    Toolbar->setMovable(false);
+    Toolbar->setFloatable(false);
+    Toolbar->setFixedHeight(34);
+    Toolbar->setIconSize(QSize(20, 20));
+    Toolbar->toggleViewAction()->setEnabled(false); // shown or hidden only through the menu
+    addToolBar(Qt::TopToolBarArea, Toolbar);
+    auto button = [this](const char *name, QStyle::StandardPixmap icon, const QString &hint, bool enabled) {
+        auto *b = new QToolButton(Toolbar);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoRaise(true);
+        b->setFixedSize(28, 28);
+        b->setIcon(style()->standardIcon(icon));
+        b->setToolTip(hint);
+        b->setStatusTip(hint);
+        b->setEnabled(enabled);
+        Toolbar->addWidget(b);
+        return b;
+    };
+    LoginButton = button("LoginButton", QStyle::SP_DialogOkButton, QStringLiteral("Log In"), true);
+    LogoutButton = button("LogoutButton", QStyle::SP_DialogCloseButton, QStringLiteral("Log Out"), false);
+    Toolbar->addSeparator();
+    GetNewEventsButton = button("GetNewEventsButton", QStyle::SP_BrowserReload,
+                                QStringLiteral("Gets the latest events from the KVR1"), false);
+    Toolbar->addSeparator();
+    AllEventsButton =
+        button("AllEventsButton", QStyle::SP_FileDialogDetailedView, QStringLiteral("Display Events"), false);
+    SelectedEventsButton = button("SelectedEventsButton", QStyle::SP_FileDialogContentsView,
+                                  QStringLiteral("Display Selected Events"), false);
+    UsersButton = button("UsersButton", QStyle::SP_DirHomeIcon, QStringLiteral("Display Users"), false);
+    Toolbar->addSeparator();
+    HelpButton = button("HelpButton", QStyle::SP_DialogHelpButton, QStringLiteral("Help"), true);
+}
+
+void TMainForm::buildCentre()
+{
+    CurrentEventsModel = new EventListModel(ctx_.state, this);
+    CurrentEventsModel->setRowLimit(200);
+    CurrentEvents = new QTableView(this);
+    CurrentEvents->setObjectName(QStringLiteral("CurrentEvents"));
+    CurrentEvents->setModel(CurrentEventsModel);
+    CurrentEvents->setSelectionBehavior(QAbstractItemView::SelectRows);
+    CurrentEvents->setSelectionMode(QAbstractItemView::SingleSelection);
+    CurrentEvents->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    CurrentEvents->setFrameShape(QFrame::NoFrame);
+    CurrentEvents->setFocusPolicy(Qt::NoFocus);
+    CurrentEvents->setShowGrid(false);
+    CurrentEvents->setWordWrap(false);
+    CurrentEvents->setSortingEnabled(false);
+    CurrentEvents->verticalHeader()->hide();
+    CurrentEvents->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    CurrentEvents->horizontalHeader()->setHighlightSections(false);
+    const int widths[] = {150, 300, 200, 60, 300};
+    for (int c = 0; c < 5; ++c)
+        CurrentEvents->setColumnWidth(c, widths[c]);
+    setCentralWidget(CurrentEvents);
+
+    // Our own four-panel bar inside Qt's status bar; the hints are ours to
+    // show in panel 0 (see event()).
+    StatusBar = new PanelStatusBar(this);
+    StatusBar->setPanelText(1, QStringLiteral("OFFLINE"));
+    auto *holder = new QStatusBar(this);
+    holder->setSizeGripEnabled(false);
+    holder->setContentsMargins(0, 0, 0, 0);
+    holder->addWidget(StatusBar, 1);
+    setStatusBar(holder);
+}
+
+void TMainForm::applyListAppearance()
+{
+    QPalette pal = CurrentEvents->palette();
+    const uint32_t bg = ctx_.state.Colours[BackgroundColour];
+    pal.setColor(QPalette::Base, colourFromRef(bg));
+    pal.setColor(QPalette::Window, colourFromRef(bg));
+    pal.setColor(QPalette::Text, colourFromRef(ctx_.state.Colours[MainTextColour]));
+    CurrentEvents->setPalette(pal);
+    CurrentEvents->setFont(ctx_.state.DisplayFont);
+    CurrentEvents->verticalHeader()->setDefaultSectionSize(QFontMetrics(ctx_.state.DisplayFont).height() + 4);
+    CurrentEventsModel->refreshAppearance();
+    CurrentEvents->viewport()->update();
+}
+
+// ---- busy state --------------------------------------------------------
+
+bool TMainForm::hourglassShown() const
+{
+    const QCursor *c = QGuiApplication::overrideCursor();
+    return c && c->shape() == Qt::WaitCursor;
+}
+
+void TMainForm::beginBusy()
+{
+    ++busyDepth_;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    Toolbar->setEnabled(false);
+    DisableMainMenus();
+}
+
+void TMainForm::endBusy(bool restoreDefaultCursor)
+{
+    Toolbar->setEnabled(true);
+    RestoreMainMenus();
+    if (busyDepth_ > 0) {
+        --busyDepth_;
+        QGuiApplication::restoreOverrideCursor();
+    }
+    if (restoreDefaultCursor) {
+        while (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
+        busyDepth_ = 0;
+    }
+}
+
+void TMainForm::DisableMainMenus()
+{
+    const std::array<QMenu *, 5> menus{FileMenu, EventsMenu, SettingsMenu, UsersMenu, HelpMenu};
+    for (size_t i = 0; i < menus.size(); ++i) {
+        topMenuTags_[i] = menus[i]->menuAction()->isEnabled();
+        menus[i]->menuAction()->setEnabled(false);
+    }
+}
+
+void TMainForm::RestoreMainMenus()
+{
+    const std::array<QMenu *, 5> menus{FileMenu, EventsMenu, SettingsMenu, UsersMenu, HelpMenu};
+    for (size_t i = 0; i < menus.size(); ++i)
+        menus[i]->menuAction()->setEnabled(topMenuTags_[i]);
+}
+
+// ---- status texts ------------------------------------------------------
+
+void TMainForm::setStatusText(const QString &text)
+{
+    StatusBar->setPanelText(0, text);
+    StatusBar->repaint();
+}
+
+void TMainForm::restoreHintText()
+{
+    StatusBar->setPanelText(0, hint_);
+}
+
+QString TMainForm::activityText() const
+{
+    return StatusBar->panelText(3);
+}
+
+void TMainForm::setActivityText(const QString &text)
+{
+    StatusBar->setPanelText(3, text);
+}
+
+void TMainForm::processEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+bool TMainForm::eventsTimerEnabled() const
+{
+    return GetEventsTimer->isActive();
+}
+
+void TMainForm::setEventsTimerEnabled(bool enabled)
+{
+    if (enabled && !GetEventsTimer->isActive())
+        GetEventsTimer->start();
+    else if (!enabled)
+        GetEventsTimer->stop();
+}
+
+// ---- window events -----------------------------------------------------
+
+bool TMainForm::event(QEvent *e)
+{
+    if (e->type() == QEvent::StatusTip) {
+        // The application's hint hook: every hint change shows in panel 0.
+        hint_ = static_cast<QStatusTipEvent *>(e)->tip();
+        StatusBar->setPanelText(0, hint_);
+        return true;
+    }
+    return QMainWindow::event(e);
+}
+
+void TMainForm::showEvent(QShowEvent *e)
+{
+    QMainWindow::showEvent(e);
+    if (!activated_) {
+        activated_ = true;
+        // Runs once, after the window is on screen, like a first activation.
+        QTimer::singleShot(0, this, [this] { FormActivate(); });
+    }
+}
+
+void TMainForm::FormActivate()
+{
+    wiring_->FormActivate();
+}
+
+void TMainForm::closeEvent(QCloseEvent *e)
+{
+    if (!closing_) {
+        closing_ = true;
+        wiring_->FormClose();
+    }
+    e->accept();
+}
+
+void TMainForm::keyPressEvent(QKeyEvent *e)
+{
+    if (wiring_->FormKeyDown(e))
+        return;
+    QMainWindow::keyPressEvent(e);
+}
+
+void TMainForm::ShowToolbarMenuItemClick()
+{
+    const bool show = ShowToolbarMenuItem->isChecked();
+    Toolbar->setVisible(show);
+    wiring_->toolbarShownChanged(show);
+}
+
+void TMainForm::bringToFront()
+{
+    Qt::WindowStates s = windowState();
+    if (s & Qt::WindowMinimized)
+        setWindowState((s & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
+} // namespace kvr
