@@ -1,0 +1,42 @@
+#pragma once
+#include <QByteArray>
+#include <QDateTime>
+
+#include <functional>
+#include <optional>
+
+namespace kvr {
+
+class LoggerChannel;
+class MainShell;
+class MessageService;
+
+// The two hidden maintenance functions of the main window: make the logger
+// deliver its events again from a chosen moment, and clear its event buffer.
+// Both keep the events timer off while they run.
+class MaintenanceCommands {
+public:
+    using AskStartFn = std::function<std::optional<QDateTime>()>; // the dialog; nullopt = Cancel
+    using SetOnlineFn = std::function<void(bool)>;
+
+    MaintenanceCommands(LoggerChannel &channel, MessageService &messages, MainShell &shell,
+                        SetOnlineFn setLoggerOnline);
+
+    // Get-events word: asks for the start; on OK sends command 23. A failure
+    // is reported and takes the connection offline.
+    void getEventsFrom(const AskStartFn &askStart);
+
+    // Clear-buffer word: asks first (No is the default), then sends 146.
+    void clearEventBuffer();
+
+    // 7, 23, then 0, minute, hour, day, month, year mod 100 as plain numbers.
+    static QByteArray readPositionCommand(const QDateTime &start);
+
+private:
+    LoggerChannel &channel_;
+    MessageService &messages_;
+    MainShell &shell_;
+    SetOnlineFn setLoggerOnline_;
+};
+
+} // namespace kvr
