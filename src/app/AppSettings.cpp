@@ -202,6 +202,7 @@ int AppSettings::readWindowState(int currentState)
 
 void AppSettings::readAtActivate()
 {
+    const IniFile::Batch batch(ini_);
     if (ini_.keyExists(Main, u"ComPort"_s)) {
         // The port is held in a byte; a number that does not fit keeps the
         // current port rather than wrapping to some other one.
@@ -225,6 +226,7 @@ void AppSettings::writeAtClose(const MainWindowSettings &window)
 {
     IniFile &ini = ini_;
     const AppState &s = state_;
+    const IniFile::Batch batch(ini);
 
     ini.writeInteger(Main, u"WindowState"_s, window.WindowState == 1 ? 0 : window.WindowState);
     ini.writeInteger(Main, u"Top"_s, window.Top);

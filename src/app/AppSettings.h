@@ -56,7 +56,8 @@ public:
 
     // Window close: WindowState (a minimized window stores 0), then every key
     // written at close in the file's order; a print margin only when it is 0
-    // or more. Main/UseReg, left by older versions, is deleted.
+    // or more. Main/UseReg, left by older versions, is deleted. The file is
+    // rewritten once, at the end.
     void writeAtClose(const MainWindowSettings &window);
 
     // The writes of the dialogs and menu items, when they are confirmed.

@@ -210,10 +210,21 @@ void IniFile::deleteKey(const QString &section, const QString &key)
     store();
 }
 
+IniFile::Batch::~Batch()
+{
+    if (--ini_.batchDepth_ == 0 && ini_.pending_)
+        ini_.store();
+}
+
 void IniFile::store()
 {
     if (keepFile_)
         return;
+    if (batchDepth_ > 0) {
+        pending_ = true;
+        return;
+    }
+    pending_ = false;
     QByteArray data;
     for (const QString &line : std::as_const(lines_)) {
         data += cp1252::encode(line);

@@ -49,6 +49,20 @@ public:
     // The integer rule of readInteger; empty when the text holds no number.
     static std::optional<int> parseInteger(QStringView text);
 
+    // Holds the writes made during its life and rewrites the file once when
+    // it ends: the close writes touch some eighty keys, and one synced
+    // rewrite per key makes closing the window slow on a busy disk.
+    class Batch {
+    public:
+        explicit Batch(IniFile &ini) : ini_(ini) { ++ini_.batchDepth_; }
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+
+    private:
+        IniFile &ini_;
+    };
+
 private:
     struct Position {
         qsizetype section = -1; // line of the "[Section]" header
@@ -64,6 +78,8 @@ private:
     // A file that exists but could not be read is never replaced: its content
     // is unknown, and rewriting it from our few keys would destroy it.
     bool keepFile_ = false;
+    int batchDepth_ = 0;
+    bool pending_ = false; // writes held by a batch
 };
 
 } // namespace kvr

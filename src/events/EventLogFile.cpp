@@ -1,0 +1,140 @@
+#include "events/EventLogFile.h"
+
+#include "app/AppState.h"
+#include "app/Clock.h"
+#include "app/Cp1252.h"
+#include "app/LoggerTime.h"
+#include "app/MessageService.h"
+
+#include <QDir>
+#include <QFile>
+#include <QIODevice>
+
+using namespace Qt::StringLiterals;
+
+namespace kvr {
+
+namespace {
+
+constexpr qsizetype MaxTextBytes = 255;
+
+void appendText(QByteArray &record, const QString &text)
+{
+    const QByteArray bytes = cp1252::encode(text).left(MaxTextBytes);
+    record.append(char(bytes.size()));
+    record.append(bytes);
+}
+
+// Reads exactly `size` bytes or reports that it could not.
+bool readExactly(QIODevice &file, char *into, qint64 size)
+{
+    return size == 0 || file.read(into, size) == size;
+}
+
+bool readText(QIODevice &file, QString &text)
+{
+    unsigned char length = 0;
+    if (!readExactly(file, reinterpret_cast<char *>(&length), 1))
+        return false;
+    char bytes[MaxTextBytes];
+    if (!readExactly(file, bytes, length))
+        return false;
+    text = cp1252::decode(bytes, length);
+    return true;
+}
+
+QString twoDigits(int value)
+{
+    return QString::number(value).rightJustified(2, u'0');
+}
+
+} // namespace
+
+EventLogFile::EventLogFile(const AppState &state, MessageService &messages, const Clock &clock)
+    : state_(state), messages_(messages), clock_(clock)
+{
+}
+
+QString EventLogFile::folder() const
+{
+    return state_.AppDir + u"logs/"_s;
+}
+
+QString EventLogFile::fileName(uint32_t time, uint8_t kind, const QTimeZone &zone, int dstOffsetMinutes)
+{
+    const QDateTime moment = LoggerTime::toDateTime(time, zone, dstOffsetMinutes);
+    QDate date = moment.date();
+    if (!date.isValid()) {
+        // Without a zone there is no normalised date; the stamp's own fields
+        // still name a file, so the event is not lost.
+        const LoggerTimeFields f = LoggerTime::decompose(time);
+        date = QDate(f.Year, f.Month, 1).addDays(f.Day - 1);
+    }
+    const QString day = kind == SoftwareEventKind ? u"00"_s : twoDigits(date.day());
+    return u"EL"_s + twoDigits(date.year() % 100) + twoDigits(date.month()) + day + u".KVR"_s;
+}
+
+QString EventLogFile::fileNameFor(const EventStruct &event) const
+{
+    return fileName(event.Time, event.Kind, clock_.zone(), state_.LoggerDstOffset);
+}
+
+QByteArray EventLogFile::encodeRecord(const EventStruct &event)
+{
+    QByteArray record;
+    record.reserve(10 + event.EventText.size() + event.ActionText.size() + event.DoorText.size());
+    for (int shift = 0; shift < 32; shift += 8)
+        record.append(char((event.Time >> shift) & 0xFF));
+    record.append(char(event.Controller));
+    record.append(char(event.Door));
+    record.append(char(event.Kind));
+    appendText(record, event.EventText);
+    appendText(record, event.ActionText);
+    appendText(record, event.DoorText);
+    return record;
+}
+
+bool EventLogFile::AppendEventToFile(const EventStruct &event)
+{
+    const QString name = fileNameFor(event);
+    const QString dir = folder();
+
+    bool written = QDir().mkpath(dir);
+    if (written) {
+        // Windows opens the file unshared; Qt offers no share modes, so
+        // elsewhere only the one running instance guards the append.
+        QFile file(dir + name);
+        written = file.open(QIODevice::WriteOnly | QIODevice::Append);
+        if (written) {
+            // The record goes out in one write: a short write leaves at most
+            // one truncated record at the end, which the reader stops at.
+            const QByteArray record = encodeRecord(event);
+            written = file.write(record) == record.size() && file.flush();
+            file.close();
+            written = written && file.error() == QFileDevice::NoError;
+        }
+    }
+    if (!written)
+        messages_.error(u"Error"_s, u"Error writing event to file\r\r"_s + name);
+    return written;
+}
+
+bool EventLogFile::ReadEventRecord(QIODevice &file, EventStruct &event)
+{
+    unsigned char head[7];
+    const bool complete = readExactly(file, reinterpret_cast<char *>(head), sizeof head) &&
+                          readText(file, event.EventText) && readText(file, event.ActionText) &&
+                          readText(file, event.DoorText);
+    if (!complete) {
+        event = EventStruct{};
+        return true;
+    }
+    event.Time =
+        uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 | uint32_t(head[3]) << 24;
+    event.Controller = head[4];
+    event.Door = head[5];
+    event.Kind = head[6];
+    return false;
+}
+
+} // namespace kvr

@@ -1,0 +1,54 @@
+#pragma once
+#include "events/EventStruct.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTimeZone>
+
+class QIODevice;
+
+namespace kvr {
+
+struct AppState;
+class Clock;
+class MessageService;
+
+// The daily event log files: AppDir + "logs/" + "ELyymmdd.KVR", one per day of
+// the event's local date, and "ELyymm00.KVR" for the month's software events.
+// A file is a plain run of records, each laid out as:
+//   Time (4 bytes, least significant first, bit 31 kept), Controller, Door,
+//   Kind (1 byte each), then EventText, ActionText and DoorText, each as a
+//   length byte followed by that many Windows-1252 bytes.
+// Files are only ever appended to; a handle is held for one append only.
+class EventLogFile {
+public:
+    // AppDir and LoggerDstOffset are read from `state` at every append, the
+    // zone from `clock`.
+    EventLogFile(const AppState &state, MessageService &messages, const Clock &clock);
+
+    // Appends the event to its file, creating the folder and the file when
+    // needed. A failure shows "Error writing event to file" with the file's
+    // name and returns false; nothing is retried.
+    bool AppendEventToFile(const EventStruct &event);
+
+    // Fills `event` with the next record of `file`. Returns true when no
+    // complete record could be read (end of file, a truncated record, a read
+    // error); `event` is then all zero and empty.
+    static bool ReadEventRecord(QIODevice &file, EventStruct &event);
+
+    // "logs/" under the program's folder, with a trailing separator.
+    QString folder() const;
+    // The file of an event, without folder.
+    QString fileNameFor(const EventStruct &event) const;
+    static QString fileName(uint32_t time, uint8_t kind, const QTimeZone &zone, int dstOffsetMinutes);
+
+    // One record as it is stored. Texts longer than 255 bytes are cut there.
+    static QByteArray encodeRecord(const EventStruct &event);
+
+private:
+    const AppState &state_;
+    MessageService &messages_;
+    const Clock &clock_;
+};
+
+} // namespace kvr
