@@ -7,7 +7,7 @@
 
 namespace kvr {
 
-EventsTimerTick::EventsTimerTick(AppState &state, MainShell &shell, LoggerConnection &connection,
+EventsTimerTick::EventsTimerTick(AppState &state, MainShell &shell, TickConnection &connection,
                                  LoggerChannel &channel, EventRetriever &retriever)
     : state_(state), shell_(shell), connection_(connection), channel_(channel), retriever_(retriever)
 {
@@ -21,6 +21,15 @@ int EventsTimerTick::QueryEventCount()
     if (!channel_.sendLoggerCommand(command, reply, 2, 200, false) || reply.size() < 2)
         return -1;
     return uint8_t(reply[0]) << 8 | uint8_t(reply[1]);
+}
+
+void EventsTimerTick::eventCheck()
+{
+    // A failed count query (-1) only skips this check.
+    if (QueryEventCount() > 0) {
+        retriever_.GetNewEvents(state_.CameOnline);
+        state_.CameOnline = false;
+    }
 }
 
 void EventsTimerTick::pingAndApply()
@@ -41,11 +50,7 @@ void EventsTimerTick::onTick(bool autoCheck)
     } else if (autoCheck) {
         ++state_.AutoCheckCount;
         if (state_.AutoCheckCount >= state_.AutoCheckTime && connection_.isOnline()) {
-            // A failed count query only skips this check.
-            if (QueryEventCount() > 0) {
-                retriever_.GetNewEvents(state_.CameOnline);
-                state_.CameOnline = false;
-            }
+            eventCheck();
             state_.AutoCheckCount = 0;
         } else {
             pingAndApply();

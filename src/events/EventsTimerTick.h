@@ -9,9 +9,9 @@ struct AppState;
 
 // What the once-a-second tick needs from the serial link and the
 // connection state; the main window adapts the link to it.
-class LoggerConnection {
+class TickConnection {
 public:
-    virtual ~LoggerConnection() = default;
+    virtual ~TickConnection() = default;
     // True when the set of serial ports changed since the last call (the
     // port menus were rebuilt).
     virtual bool refreshPortList() = 0;
@@ -27,11 +27,16 @@ public:
 // seconds asks the logger for its event count and fetches what waits.
 class EventsTimerTick {
 public:
-    EventsTimerTick(AppState &state, MainShell &shell, LoggerConnection &connection, LoggerChannel &channel,
+    EventsTimerTick(AppState &state, MainShell &shell, TickConnection &connection, LoggerChannel &channel,
                     EventRetriever &retriever);
 
     // One tick; autoCheck is the "Automatically Check for New Events" mark.
     void onTick(bool autoCheck);
+
+    // The automatic check proper, for a tick that is due and online: 'E',
+    // then a fetch when events wait (a single quiet block right after coming
+    // online). Does not touch AutoCheckCount.
+    void eventCheck();
 
     // 'E': the number of events waiting in the logger, -1 when the
     // transaction failed.
@@ -42,7 +47,7 @@ private:
 
     AppState &state_;
     MainShell &shell_;
-    LoggerConnection &connection_;
+    TickConnection &connection_;
     LoggerChannel &channel_;
     EventRetriever &retriever_;
 };

@@ -15,7 +15,7 @@ using namespace kvr::test;
 
 namespace {
 
-class FakeConnection : public LoggerConnection {
+class FakeConnection : public TickConnection {
 public:
     explicit FakeConnection(QStringList &trace) : trace_(trace) {}
     bool refreshPortList() override { return portsChanged; }
