@@ -19,10 +19,12 @@ using CodeBytes = std::array<uint8_t, 5>;
 inline constexpr CodeBytes NoCode{0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
 struct UserStruct {
-    QString Name;                       // empty = free slot
+    QString Name; // empty = free slot
     CodeBytes Code = NoCode;
     std::array<uint8_t, 8> OutputModes{}; // per controller: bits 0-1 door 1, 2-3 door 2
-    uint32_t NameValidFrom = 0;         // logger time stamp
+    uint32_t NameValidFrom = 0;           // logger time stamp
+
+    friend bool operator==(const UserStruct &, const UserStruct &) = default;
 };
 
 struct BackupUserStruct {
@@ -30,6 +32,8 @@ struct BackupUserStruct {
     QString Name;
     uint32_t ValidUntil = 0;
     uint32_t ValidFrom = 0;
+
+    friend bool operator==(const BackupUserStruct &, const BackupUserStruct &) = default;
 };
 
 struct ControllerStruct {
@@ -41,12 +45,16 @@ struct ControllerStruct {
     std::array<uint8_t, SettingsSize> Settings{};
 
     bool isTwoDoor() const { return Type != 0 && Type % 2 == 0; }
+
+    friend bool operator==(const ControllerStruct &, const ControllerStruct &) = default;
 };
 
 struct Operator {
     QString Name;
     QString Password;
     uint8_t Level = 3; // 1 grants the most
+
+    friend bool operator==(const Operator &, const Operator &) = default;
 };
 
 // The site: users, their name history, controllers and the software's
