@@ -1,13 +1,29 @@
 #include "app/ui/MainWiring.h"
 
 #include "app/AppState.h"
+#include "app/IniFile.h"
+#include "app/ui/PanelStatusBar.h"
 #include "app/ui/TMainForm.h"
+#include "events/EventListModel.h"
+#include "events/EventLog.h"
+#include "events/EventLogFile.h"
+#include "events/ui/DisplayHandlers.h"
+#include "site/SiteStore.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QTableView>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace kvr {
+
+namespace {
+const QString SoftwareName = QStringLiteral("Calvex Event Logger Software");
+}
 
 MainWiring::MainWiring(TMainForm &form) : QObject(&form), form_(form)
 {
@@ -15,21 +31,107 @@ MainWiring::MainWiring(TMainForm &form) : QObject(&form), form_(form)
 
 MainWiring::~MainWiring() = default;
 
+MainWindowSettings MainWiring::currentWindowSettings() const
+{
+    MainWindowSettings w;
+    // The normal-position rectangle, so a maximized or minimized window
+    // keeps its restored size.
+    const QRect r = form_.normalGeometry().isValid() ? form_.normalGeometry() : form_.geometry();
+    w.Top = r.top();
+    w.Left = r.left();
+    w.Width = r.width();
+    w.Height = r.height();
+    for (int c = 0; c < 5; ++c)
+        w.ListColumns[size_t(c)] = form_.CurrentEvents->columnWidth(c);
+    w.ShowToolbar = form_.ShowToolbarMenuItem->isChecked();
+    w.AutoCheck = form_.AutoCheckNewEventsMenuItem->isChecked();
+    const Qt::WindowStates s = form_.windowState();
+    w.WindowState = (s & Qt::WindowMinimized) ? 0 : (s & Qt::WindowMaximized) ? 2 : 0;
+    return w;
+}
+
 void MainWiring::FormCreate()
 {
-    AppState &s = form_.context().state;
+    MainContext &ctx = form_.context();
+    AppState &s = ctx.state;
+
+    // 1. the designed geometry and column widths are the defaults of the reads
+    MainWindowSettings window = currentWindowSettings();
+    // 2.-3. font and caption
     s.DisplayFont = QFont(QStringLiteral("Courier New"), 8);
+    form_.setWindowTitle(SoftwareName);
+    // 4.-5. the settings file
+    ini_ = std::make_unique<IniFile>(s.AppDir + s.BaseName + QStringLiteral(".INI"));
+    s.SettingsFile = ini_.get();
+    settings_ = std::make_unique<AppSettings>(*ini_, s);
+    settings_->readAtCreate(window);
+    form_.setGeometry(window.Left, window.Top, window.Width, window.Height);
+    for (int c = 0; c < 5; ++c)
+        form_.CurrentEvents->setColumnWidth(c, window.ListColumns[size_t(c)]);
+    form_.Toolbar->setVisible(window.ShowToolbar);
+    form_.AutoCheckNewEventsMenuItem->setChecked(window.AutoCheck);
+    // 6. toolbar item, list colours and font
+    form_.ShowToolbarMenuItem->setChecked(window.ShowToolbar);
     form_.applyListAppearance();
+    // 8.-9. the menus that follow the automatic check
+    applyAutoCheckMenus();
+
+    logFile_ = std::make_unique<EventLogFile>(s, ctx.messages, ctx.clock);
+    eventLog_ = std::make_unique<EventLog>(s, ctx.clock, *form_.CurrentEventsModel, *logFile_);
+    siteStore_ = std::make_unique<SiteStore>(ctx.site, s, ctx.messages);
+    connect(form_.CurrentEventsModel, &QAbstractItemModel::rowsInserted, form_.CurrentEvents,
+            [this] { form_.CurrentEvents->scrollToBottom(); });
+
+    display_ = new DisplayHandlers(form_, *settings_);
+    connect(form_.ColorsMenuItem, &QAction::triggered, display_, [this] { display_->ColorsMenuItemClick(); });
+    connect(form_.FontMenuItem, &QAction::triggered, display_, [this] { display_->FontMenuItemClick(); });
+}
+
+void MainWiring::applyAutoCheckMenus()
+{
+    const AppState &s = form_.context().state;
+    const bool autoCheck = form_.AutoCheckNewEventsMenuItem->isChecked();
+    form_.SetAutoCheckTimeMenuItem->setEnabled(autoCheck);
+    form_.GetNewEventsMenuItem->setEnabled(s.Online && !autoCheck);
+    form_.GetNewEventsButton->setEnabled(s.Online && !autoCheck);
+    form_.SetAutoCheckTimeMenuItem->setText(
+        s.AutoCheckTime < 60 ? QStringLiteral("&Set Auto Check Time (%1 secs)").arg(s.AutoCheckTime)
+                             : QStringLiteral("&Set Auto Check Time (%1 mins)").arg(s.AutoCheckTime / 60));
 }
 
 void MainWiring::FormActivate()
 {
+    // 1. window state
+    const Qt::WindowStates ws = form_.windowState();
+    const int current = (ws & Qt::WindowMinimized) ? 1 : (ws & Qt::WindowMaximized) ? 2 : 0;
+    const int wanted = settings_->readWindowState(current);
+    if (wanted == 1)
+        form_.showMinimized();
+    else if (wanted == 2)
+        form_.showMaximized();
+    // 2. the site data, falling back to the backup
+    siteStore_->LoadAtStartup();
+    // 3.-5. port number, logged-event flags, keys of older versions
+    settings_->readAtActivate();
+    // 7. the start event
+    eventLog_->LogSoftwareEvent(EventLog::softwareEvent(SoftwareName, QStringLiteral("Start")));
+    // 9. the one-second timer
     form_.GetEventsTimer->start();
 }
 
 void MainWiring::FormClose()
 {
+    AppState &s = form_.context().state;
+    if (s.Busy)
+        return; // a transaction is running: end without the close steps
     form_.GetEventsTimer->stop();
+    if (form_.LogOutMenuItem->isEnabled() && s.CurrentOperator)
+        eventLog_->LogSoftwareEvent(
+            EventLog::softwareEvent(s.CurrentOperator->Name, QStringLiteral("Logged Off")));
+    eventLog_->LogSoftwareEvent(EventLog::softwareEvent(SoftwareName, QStringLiteral("Exit")));
+    siteStore_->SaveSiteData();
+    settings_->writeAtClose(currentWindowSettings());
+    s.SettingsFile = nullptr;
 }
 
 bool MainWiring::FormKeyDown(QKeyEvent *)
@@ -37,8 +139,9 @@ bool MainWiring::FormKeyDown(QKeyEvent *)
     return false;
 }
 
-void MainWiring::toolbarShownChanged(bool)
+void MainWiring::toolbarShownChanged(bool shown)
 {
+    settings_->writeShowToolbar(shown);
 }
 
 } // namespace kvr

@@ -1,11 +1,20 @@
 #pragma once
+#include "app/AppSettings.h"
+
 #include <QObject>
+
+#include <memory>
 
 class QKeyEvent;
 
 namespace kvr {
 
 class TMainForm;
+class IniFile;
+class EventLogFile;
+class EventLog;
+class SiteStore;
+class DisplayHandlers;
 
 // Connects the main window's menus, toolbar and timers to the subsystems'
 // handlers and runs the start-up and shut-down steps in their order. It owns
@@ -22,8 +31,21 @@ public:
     bool FormKeyDown(QKeyEvent *event);
     void toolbarShownChanged(bool shown);
 
+    EventLog &eventLog() { return *eventLog_; }
+    SiteStore &siteStore() { return *siteStore_; }
+    AppSettings &settings() { return *settings_; }
+
 private:
+    MainWindowSettings currentWindowSettings() const;
+    void applyAutoCheckMenus();
+
     TMainForm &form_;
+    std::unique_ptr<IniFile> ini_;
+    std::unique_ptr<AppSettings> settings_;
+    std::unique_ptr<EventLogFile> logFile_;
+    std::unique_ptr<EventLog> eventLog_;
+    std::unique_ptr<SiteStore> siteStore_;
+    DisplayHandlers *display_ = nullptr;
 };
 
 } // namespace kvr

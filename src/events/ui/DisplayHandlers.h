@@ -1,0 +1,26 @@
+#pragma once
+#include <QObject>
+
+namespace kvr {
+
+class AppSettings;
+class TMainForm;
+
+// File > Preferences: the list colours and the display font.
+class DisplayHandlers : public QObject {
+    Q_OBJECT
+public:
+    DisplayHandlers(TMainForm &form, AppSettings &settings);
+
+    void ColorsMenuItemClick();
+    void FontMenuItemClick();
+
+    static constexpr int MinFontSize = 6;
+    static constexpr int MaxFontSize = 12;
+
+private:
+    TMainForm &form_;
+    AppSettings &settings_;
+};
+
+} // namespace kvr
