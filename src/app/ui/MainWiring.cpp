@@ -8,6 +8,9 @@
 #include "events/EventLog.h"
 #include "events/EventLogFile.h"
 #include "events/ui/DisplayHandlers.h"
+#include "events/ui/EventHandlers.h"
+#include "link/LoggerConnection.h"
+#include "link/ui/LinkHandlers.h"
 #include "site/SiteStore.h"
 
 #include <QAction>
@@ -85,6 +88,12 @@ void MainWiring::FormCreate()
     display_ = new DisplayHandlers(form_, *settings_);
     connect(form_.ColorsMenuItem, &QAction::triggered, display_, [this] { display_->ColorsMenuItemClick(); });
     connect(form_.FontMenuItem, &QAction::triggered, display_, [this] { display_->FontMenuItemClick(); });
+
+    link_ = new LinkHandlers(form_, *settings_, *eventLog_);
+    events_ =
+        new EventHandlers(form_, *settings_, *eventLog_, *siteStore_, link_->link(), link_->connection());
+    // After construction: the port list builds both port menus.
+    link_->buildPortMenus();
 }
 
 void MainWiring::applyAutoCheckMenus()
@@ -113,8 +122,12 @@ void MainWiring::FormActivate()
     siteStore_->LoadAtStartup();
     // 3.-5. port number, logged-event flags, keys of older versions
     settings_->readAtActivate();
+    // 6. a stored port no longer offered gives way to the first one
+    link_->choosePortAtStartup();
     // 7. the start event
     eventLog_->LogSoftwareEvent(EventLog::softwareEvent(SoftwareName, QStringLiteral("Start")));
+    // 8. the port, opened and checked for the logger
+    link_->openAtStartup();
     // 9. the one-second timer
     form_.GetEventsTimer->start();
 }
@@ -125,6 +138,7 @@ void MainWiring::FormClose()
     if (s.Busy)
         return; // a transaction is running: end without the close steps
     form_.GetEventsTimer->stop();
+    link_->closePort();
     if (form_.LogOutMenuItem->isEnabled() && s.CurrentOperator)
         eventLog_->LogSoftwareEvent(
             EventLog::softwareEvent(s.CurrentOperator->Name, QStringLiteral("Logged Off")));
@@ -134,9 +148,9 @@ void MainWiring::FormClose()
     s.SettingsFile = nullptr;
 }
 
-bool MainWiring::FormKeyDown(QKeyEvent *)
+bool MainWiring::FormKeyDown(QKeyEvent *event)
 {
-    return false;
+    return events_->FormKeyDown(event);
 }
 
 void MainWiring::toolbarShownChanged(bool shown)

@@ -15,6 +15,8 @@ class EventLogFile;
 class EventLog;
 class SiteStore;
 class DisplayHandlers;
+class LinkHandlers;
+class EventHandlers;
 
 // Connects the main window's menus, toolbar and timers to the subsystems'
 // handlers and runs the start-up and shut-down steps in their order. It owns
@@ -34,6 +36,8 @@ public:
     EventLog &eventLog() { return *eventLog_; }
     SiteStore &siteStore() { return *siteStore_; }
     AppSettings &settings() { return *settings_; }
+    LinkHandlers &link() { return *link_; }
+    EventHandlers &events() { return *events_; }
 
 private:
     MainWindowSettings currentWindowSettings() const;
@@ -46,6 +50,8 @@ private:
     std::unique_ptr<EventLog> eventLog_;
     std::unique_ptr<SiteStore> siteStore_;
     DisplayHandlers *display_ = nullptr;
+    LinkHandlers *link_ = nullptr;
+    EventHandlers *events_ = nullptr;
 };
 
 } // namespace kvr

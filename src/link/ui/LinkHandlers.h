@@ -1,0 +1,70 @@
+#pragma once
+#include "link/ConnectionView.h"
+
+#include <QObject>
+
+#include <memory>
+
+class QActionGroup;
+class QPainter;
+class QRect;
+
+namespace kvr {
+
+class AppSettings;
+class EventLog;
+class LoggerConnection;
+class LoggerLink;
+class SerialPortScanner;
+class TMainForm;
+
+// The main window's side of the logger link: the port menus, the status-bar
+// panels and clicks, "&Check For KVR1", the clock transfer and the choice of
+// logged events. The connection logic stays in LoggerConnection.
+class LinkHandlers : public QObject, public ConnectionView {
+    Q_OBJECT
+public:
+    LinkHandlers(TMainForm &form, AppSettings &settings, EventLog &eventLog);
+    ~LinkHandlers() override;
+
+    LoggerLink &link() { return *link_; }
+    LoggerConnection &connection() { return *connection_; }
+
+    // Start-up: port list at construction; the first port and the open at
+    // first activation.
+    void buildPortMenus();
+    void choosePortAtStartup();
+    void openAtStartup();
+    void closePort();
+
+    void SetTimeMenuItemClick();
+    void LoggedEventsMenuItemClick();
+
+    // ConnectionView
+    void setConnectionText(const QString &text) override;
+    void setPortText(const QString &text) override;
+    void repaintStatusBar() override;
+    void rebuildPortMenus(const QList<PortEntry> &entries, int checkedNumber) override;
+    void checkPortMenuItem(int number) override;
+    void setPortMenuEnabled(bool enabled) override;
+    void setLoggerItemsEnabled(bool online) override;
+    void setGetNewEventsEnabled(bool enabled) override;
+    bool autoCheckEnabled() const override;
+    void logSoftwareEvent(const EventStruct &event) override;
+    void storeComPort(int number) override;
+
+private:
+    void drawPanel(QPainter &painter, int panel, const QRect &rect);
+    void statusBarMouseReleased(Qt::MouseButton button, QPoint pos);
+
+    TMainForm &form_;
+    AppSettings &settings_;
+    EventLog &eventLog_;
+    std::unique_ptr<LoggerLink> link_;
+    std::unique_ptr<SerialPortScanner> scanner_;
+    std::unique_ptr<LoggerConnection> connection_;
+    QActionGroup *menuGroup_ = nullptr;
+    QActionGroup *popupGroup_ = nullptr;
+};
+
+} // namespace kvr
