@@ -44,7 +44,17 @@ QDateTime LoggerTime::toDateTime(uint32_t stamp, const QTimeZone &zone, int dstO
     // Counting days from the first of the month normalises 31 February to
     // 3 March (2 March in a leap year).
     const QDate date = QDate(f.Year, f.Month, 1).addDays(f.Day - 1);
-    QDateTime moment(date, QTime(f.Hour, f.Minute, f.Second), zone);
+    const QTime time(f.Hour, f.Minute, f.Second);
+    QDateTime moment(date, time, zone);
+    if (!moment.isValid()) {
+        // A wall-clock time that the change to daylight saving skips. Qt calls
+        // it invalid; like the C library's normalisation, read it with the
+        // offset in force before the change, which moves it forward by the
+        // length of the gap (02:30 becomes 03:30).
+        const QDateTime asUtc(date, time, QTimeZone::utc());
+        const int offsetBefore = zone.offsetFromUtc(asUtc.addDays(-1));
+        moment = asUtc.addSecs(-offsetBefore).toTimeZone(zone);
+    }
     if (f.Dst)
         moment = moment.addSecs(qint64(dstOffsetMinutes) * 60);
     return moment;

@@ -40,7 +40,9 @@ public:
     // The calendar moment of a stamp: the fields are taken as wall-clock time
     // in `zone`, a day past the end of its month rolls into the next month
     // (31 April is 1 May), and for a stamp with the mark the logger's
-    // daylight-saving offset is added back. Invalid when the zone is.
+    // daylight-saving offset is added back. A wall-clock time skipped by the
+    // change to daylight saving moves forward by the gap, as the C library's
+    // normalisation does. Invalid when the zone is.
     static QDateTime toDateTime(uint32_t stamp, const QTimeZone &zone, int dstOffsetMinutes);
     // Seconds since 1970 of that moment (0 when it is invalid); lists sort by it.
     static qint64 toSecsSinceEpoch(uint32_t stamp, const QTimeZone &zone, int dstOffsetMinutes);

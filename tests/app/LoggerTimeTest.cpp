@@ -62,6 +62,9 @@ TEST(LoggerTimeTest, ConversionToCalendarTime)
         {{2024, 7, 10, 23, 30, 0, true}, 30, at(2024, 7, 11, 0, 0)},    // the logger's own offset
         {{2024, 7, 10, 23, 30, 0, false}, 60, at(2024, 7, 10, 23, 30)}, // no mark: as stamped
         {{2024, 12, 31, 23, 30, 0, true}, 60, at(2025, 1, 1, 0, 30)},   // into the next year
+        // 02:30 does not exist on the day of the spring change: it reads as 03:30.
+        {{2024, 3, 31, 2, 30, 0, false}, 60, at(2024, 3, 31, 3, 30)},
+        {{2024, 3, 31, 2, 30, 0, true}, 60, at(2024, 3, 31, 4, 30)},
     };
     for (const Case &c : cases) {
         const uint32_t stamp = LoggerTime::compose(c.fields);
