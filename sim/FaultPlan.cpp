@@ -1,0 +1,123 @@
+#include "FaultPlan.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kvr::sim {
+
+namespace {
+
+const char16_t *const faultNames[FaultPlan::FaultCount] = {
+    u"noreply", u"wrongreply", u"noack", u"short", u"badsum", u"late", u"slow", u"garbage", u"unplug",
+};
+const int defaultParameters[FaultPlan::FaultCount] = {0, 0, 0, 0, 0, 0, 250, 4, 3000};
+
+} // namespace
+
+QString FaultPlan::nameOf(Fault f)
+{
+    return QString::fromUtf16(faultNames[int(f)]);
+}
+
+QStringList FaultPlan::names()
+{
+    QStringList list;
+    for (const char16_t *n : faultNames)
+        list << QString::fromUtf16(n);
+    return list;
+}
+
+void FaultPlan::clear(Fault f)
+{
+    m_state[int(f)] = State{0, 0, defaultParameters[int(f)]};
+}
+
+void FaultPlan::clearAll()
+{
+    for (int i = 0; i < FaultCount; ++i)
+        clear(Fault(i));
+}
+
+bool FaultPlan::fire(Fault f)
+{
+    State &s = m_state[int(f)];
+    if (s.shots > 0) {
+        --s.shots;
+        return true;
+    }
+    return s.rate > 0 && m_rng.chance(s.rate);
+}
+
+bool FaultPlan::apply(QStringView spec, QString *errorOut)
+{
+    QString ignored;
+    QString *error = errorOut ? errorOut : &ignored;
+    const QStringView trimmed = spec.trimmed();
+    if (trimmed.compare(u"off", Qt::CaseInsensitive) == 0) {
+        clearAll();
+        return true;
+    }
+    const qsizetype colon = trimmed.indexOf(u':');
+    const QStringView head = colon < 0 ? trimmed : trimmed.left(colon);
+    const QStringView how = colon < 0 ? QStringView(u"once") : trimmed.sliced(colon + 1);
+    const qsizetype eq = head.indexOf(u'=');
+    const QStringView name = eq < 0 ? head : head.left(eq);
+    int index = -1;
+    for (int i = 0; i < FaultCount; ++i)
+        if (name.compare(QStringView(faultNames[i]), Qt::CaseInsensitive) == 0)
+            index = i;
+    if (index < 0) {
+        *error = u"unknown fault \"%1\" (one of %2)"_s.arg(name.toString(), names().join(u", "_s));
+        return false;
+    }
+    const Fault f = Fault(index);
+    if (eq >= 0) {
+        bool ok = false;
+        const int p = head.sliced(eq + 1).toInt(&ok);
+        if (!ok || p < 0) {
+            *error = u"bad parameter in \"%1\""_s.arg(head.toString());
+            return false;
+        }
+        setParameter(f, p);
+    }
+    if (how.compare(u"once", Qt::CaseInsensitive) == 0) {
+        addShots(f);
+    } else if (how.compare(u"off", Qt::CaseInsensitive) == 0) {
+        clear(f);
+    } else if (how.compare(u"always", Qt::CaseInsensitive) == 0) {
+        setRate(f, 1.0);
+    } else {
+        const bool percent = how.endsWith(u'%');
+        bool ok = false;
+        double p = (percent ? how.chopped(1) : how).toDouble(&ok);
+        if (percent)
+            p /= 100.0;
+        if (!ok || p < 0 || p > 1) {
+            *error = u"bad rate \"%1\": once, always, off, a probability 0..1 or a percentage"_s.arg(
+                how.toString());
+            return false;
+        }
+        setRate(f, p);
+    }
+    return true;
+}
+
+QStringList FaultPlan::describe() const
+{
+    QStringList lines;
+    for (int i = 0; i < FaultCount; ++i) {
+        const State &s = m_state[i];
+        if (s.shots == 0 && s.rate == 0)
+            continue;
+        QString line = u"fault %1"_s.arg(QString::fromUtf16(faultNames[i]));
+        if (s.parameter != defaultParameters[i] || i == int(Fault::SlowFirst) || i == int(Fault::Garbage))
+            line += u"=%1"_s.arg(s.parameter);
+        if (s.shots > 0)
+            line += u" once x%1"_s.arg(s.shots);
+        if (s.rate > 0)
+            line += u" rate %1"_s.arg(s.rate);
+        lines << line;
+    }
+    return lines;
+}
+
+} // namespace kvr::sim

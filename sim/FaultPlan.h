@@ -1,0 +1,59 @@
+#pragma once
+#include "SimRandom.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace kvr::sim {
+
+// Line faults the logger can be told to make, once (a number of shots) or at
+// a rate (a probability per frame the fault applies to).
+enum class Fault {
+    NoReply,     // a valid frame goes unanswered (and is not carried out)
+    WrongReply,  // the frame reply is not R, digit, letter (command not carried out)
+    NoAck,       // frame reply, then no acknowledgement (command not carried out)
+    ShortReply,  // the data reply stops early
+    BadChecksum, // an event block with a wrong checksum
+    LateByte,    // an event block with one stray data byte, its checksum over L+1 bytes
+    SlowFirst,   // the first data byte comes late (parameter: milliseconds)
+    Garbage,     // stray bytes after the answer (parameter: how many)
+    Unplug,      // the adapter is pulled out instead of answering
+};
+
+class FaultPlan {
+public:
+    static constexpr int FaultCount = int(Fault::Unplug) + 1;
+
+    explicit FaultPlan(quint64 seed = 1) : m_rng(seed) {}
+
+    void addShots(Fault f, int shots = 1) { m_state[int(f)].shots += shots; }
+    void setRate(Fault f, double probability) { m_state[int(f)].rate = qBound(0.0, probability, 1.0); }
+    void setParameter(Fault f, int value) { m_state[int(f)].parameter = value; }
+    int parameter(Fault f) const { return m_state[int(f)].parameter; }
+    void clear(Fault f);
+    void clearAll();
+    int shots(Fault f) const { return m_state[int(f)].shots; }
+    double rate(Fault f) const { return m_state[int(f)].rate; }
+
+    // Whether the fault strikes now; uses up a shot first, else throws the dice.
+    bool fire(Fault f);
+    SimRandom &random() { return m_rng; }
+
+    // "KIND[=PARAM][:once|:off|:always|:P|:P%]" as on the command line and the
+    // control channel; "off" alone clears every fault.
+    bool apply(QStringView spec, QString *error);
+    QStringList describe() const;
+    static QString nameOf(Fault f);
+    static QStringList names();
+
+private:
+    struct State {
+        int shots = 0;
+        double rate = 0;
+        int parameter = 0;
+    };
+    State m_state[FaultCount] = {{}, {}, {}, {}, {}, {}, {0, 0, 250}, {0, 0, 4}, {0, 0, 3000}};
+    SimRandom m_rng;
+};
+
+} // namespace kvr::sim
