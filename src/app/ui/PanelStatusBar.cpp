@@ -15,7 +15,8 @@ PanelStatusBar::PanelStatusBar(QWidget *parent) : QWidget(parent)
 
 QSize PanelStatusBar::sizeHint() const
 {
-    return {widths_[0] + widths_[1] + widths_[2] + widths_[3], fontMetrics().height() + 8};
+    // Panel 0 gives way first, so the bar never asks for more than the window has.
+    return {widths_[1] + widths_[2] + widths_[3], fontMetrics().height() + 8};
 }
 
 void PanelStatusBar::setPanelText(int panel, const QString &text)
