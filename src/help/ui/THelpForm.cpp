@@ -1,0 +1,101 @@
+#include "help/ui/THelpForm.h"
+
+#include "help/HelpPages.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kvr {
+
+QPointer<THelpForm> THelpForm::instance_;
+
+THelpForm::THelpForm(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("THelpForm"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Calvex Event Logger Help"));
+    resize(720, 560);
+
+    HelpBrowser = new QTextBrowser(this);
+    HelpBrowser->setObjectName(QStringLiteral("HelpBrowser"));
+    // Pages link only to each other; nothing is fetched from outside.
+    HelpBrowser->setOpenExternalLinks(false);
+    HelpBrowser->setOpenLinks(true);
+
+    auto makeButton = [this](const QString &name, const QString &text) {
+        auto *button = new QToolButton(this);
+        button->setObjectName(name);
+        button->setText(text);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        return button;
+    };
+    ContentsButton = makeButton(QStringLiteral("ContentsButton"), QStringLiteral("&Contents"));
+    BackButton = makeButton(QStringLiteral("BackButton"), QStringLiteral("&Back"));
+    ForwardButton = makeButton(QStringLiteral("ForwardButton"), QStringLiteral("&Forward"));
+    BackButton->setEnabled(false);
+    ForwardButton->setEnabled(false);
+
+    auto *bar = new QHBoxLayout;
+    bar->addWidget(ContentsButton);
+    bar->addWidget(BackButton);
+    bar->addWidget(ForwardButton);
+    bar->addStretch();
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(HelpBrowser, 1);
+
+    connect(ContentsButton, &QToolButton::clicked, this, [this] { openTopic(HelpPages::Contents); });
+    connect(BackButton, &QToolButton::clicked, HelpBrowser, &QTextBrowser::backward);
+    connect(ForwardButton, &QToolButton::clicked, HelpBrowser, &QTextBrowser::forward);
+    connect(HelpBrowser, &QTextBrowser::backwardAvailable, BackButton, &QToolButton::setEnabled);
+    connect(HelpBrowser, &QTextBrowser::forwardAvailable, ForwardButton, &QToolButton::setEnabled);
+    connect(HelpBrowser, &QTextBrowser::sourceChanged, this, [this] {
+        const QString title = HelpBrowser->documentTitle();
+        setWindowTitle(title.isEmpty() ? QStringLiteral("Calvex Event Logger Help")
+                                       : QStringLiteral("Calvex Event Logger Help - ") + title);
+    });
+}
+
+void THelpForm::openTopic(const QString &topic)
+{
+    HelpBrowser->setSource(HelpPages::topicUrl(topic), QTextDocument::HtmlResource);
+}
+
+THelpForm *THelpForm::instance()
+{
+    return instance_.data();
+}
+
+THelpForm *THelpForm::showTopic(const QString &topic, QWidget *owner)
+{
+    // A window outside an open modal dialog could not be used, so while one
+    // is open the help window is made its child.
+    QWidget *modal = QApplication::activeModalWidget();
+    QWidget *parent = modal ? modal : (owner ? owner->window() : nullptr);
+    if (instance_ && instance_->parentWidget() != parent) {
+        instance_->setParent(parent, Qt::Window);
+    }
+    if (!instance_)
+        instance_ = new THelpForm(parent);
+    instance_->openTopic(topic);
+    instance_->show();
+    instance_->raise();
+    instance_->activateWindow();
+    return instance_.data();
+}
+
+THelpForm *THelpForm::showContents(QWidget *owner)
+{
+    return showTopic(HelpPages::Contents, owner);
+}
+
+void THelpForm::closeAll()
+{
+    if (instance_)
+        instance_->close();
+}
+
+} // namespace kvr
