@@ -1,5 +1,5 @@
+#include "FakeMessageService.h"
 #include "SiteFixtures.h"
-#include "support/FakeMessageService.h"
 
 #include "site/CodeText.h"
 #include "site/EntryChecks.h"

@@ -1,7 +1,7 @@
+#include "FakeMessageService.h"
+#include "FakeShell.h"
 #include "ScriptedLoggerChannel.h"
 #include "SiteFixtures.h"
-#include "support/FakeMessageService.h"
-#include "support/FakeShell.h"
 
 #include "app/Cp1252.h"
 #include "site/LoggerUserFetch.h"

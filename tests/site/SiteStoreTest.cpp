@@ -1,5 +1,5 @@
+#include "FakeMessageService.h"
 #include "SiteFixtures.h"
-#include "support/FakeMessageService.h"
 
 #include "app/AppState.h"
 #include "site/SiteDataFile.h"
