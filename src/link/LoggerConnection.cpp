@@ -67,8 +67,10 @@ void LoggerConnection::onPortFailure()
 {
     // The adapter went away and the port is closed. Rescan on the next tick
     // even if the list looks the same (it may be back already), so the
-    // offline logic gets its chance to reopen it.
-    rescanDue_ = true;
+    // offline logic gets its chance to reopen it. Not for a port that fails
+    // while being opened: that would retry, and report, every second.
+    if (openingDepth_ == 0)
+        rescanDue_ = true;
     setLoggerOnline(false);
 }
 
@@ -127,6 +129,7 @@ void LoggerConnection::openLoggerPort(int n, bool forced, bool reportErrors)
     portNameNumber_ = n;
     const PortEntry *port = entry(n);
     bool failed = port == nullptr;
+    ++openingDepth_;
     if (!failed) {
         link_.setPortName(port->location);
         failed = !link_.open() || !link_.drainInput();
@@ -137,6 +140,7 @@ void LoggerConnection::openLoggerPort(int n, bool forced, bool reportErrors)
             messages_.error(u"Communications Error"_s, u"Unable to open "_s + portLabel(n) + u'.');
     }
     setLoggerOnline(pingLogger());
+    --openingDepth_;
 
     view_.setPortText(portLabel(n));
     shell_.setEventsTimerEnabled(timerWasEnabled);

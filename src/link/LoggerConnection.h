@@ -86,6 +86,7 @@ private:
     QList<PortEntry> ports_;
     QString signature_;
     bool rescanDue_ = false;
+    int openingDepth_ = 0; // inside openLoggerPort
     bool portMenuEnabled_ = true;
     int checkedNumber_ = 0;
     int portNameNumber_ = 1; // the port the serial line was last pointed at

@@ -144,7 +144,8 @@ TEST_F(LoggerLinkTest, BusyStateAndTimerAreRestored)
         busyDuring = state.Busy;
         timerDuring = shell.timerEnabled;
     };
-    peer.setResponder(answerEvery({{PtyPeer::frameReply(), 300}, {"G"}}));
+    peer.setResponder(answerEvery({{PtyPeer::frameReply() + "G"}}));
+    link.close();
 
     struct Case {
         bool showBusy;
@@ -157,13 +158,17 @@ TEST_F(LoggerLinkTest, BusyStateAndTimerAreRestored)
         {false, false, false, 0},
     };
     for (const Case &c : cases) {
+        // A fresh link ticks (and so pumps) at its first wait.
+        LoggerLink fresh(state, shell, clock);
+        fresh.setPortName(peer.path());
+        ASSERT_TRUE(fresh.open());
         shell.busyStarts = 0;
         shell.busyDepth = c.hourglassAlready ? 1 : 0;
         shell.timerEnabled = c.timerBefore;
         busyDuring = false;
         timerDuring = true;
         QByteArray reply;
-        EXPECT_TRUE(link.sendLoggerCommand(Status, reply, 0, 0, c.showBusy));
+        EXPECT_TRUE(fresh.sendLoggerCommand(Status, reply, 0, 0, c.showBusy));
         EXPECT_TRUE(busyDuring);
         EXPECT_FALSE(timerDuring);
         EXPECT_EQ(shell.busyStarts, c.busyStarts);
