@@ -62,6 +62,9 @@ Kvr1Device::Kvr1Device(const DeviceConfig &config)
 {
     if (!setSeries(config.series))
         m_series = QByteArrayLiteral("3b");
+    m_rate = qMax(0.0, config.eventsPerMinute);
+    if (config.preload > 0) // the history comes before this power-up
+        preload(config.preload, 0);
     if (config.logPowerUp)
         logEvent(QByteArray("\xF0\xFF\0\0\0\0\0\0\0\0", 10), 0);
     setEventRate(config.eventsPerMinute, 0);
@@ -163,7 +166,8 @@ int Kvr1Device::preload(int count, qint64 nowMs)
     const double spacing = m_rate > 0 ? 60000.0 / m_rate : 90000.0;
     double t = double(nowMs) - double(count) * spacing;
     int stored = 0;
-    for (int guard = 0; stored < count && guard < 4 * count + 16; ++guard, t += spacing) {
+    for (int guard = 0; stored < count && guard < 4 * count + 16;
+         ++guard, t += spacing * (0.2 + 1.6 * m_rateRng.unit())) {
         const qint64 at = qMin(nowMs, qint64(t));
         for (const auto &f : m_traffic.takeDue(at))
             if (stored < count && logEvent(f.record, f.dueMs))

@@ -21,7 +21,8 @@ struct DeviceConfig {
     int bufferCapacity = 20000;                  // events kept, oldest dropped first
     double operationScale = 1.0;                 // scales controller operations ('q', 'r', 17, 22)
     bool demoSite = true;                        // start with the demonstration site
-    bool logPowerUp = true;                      // the first event is "KVR1 Power Up"
+    bool logPowerUp = true;                      // log "KVR1 Power Up" at model time 0
+    int preload = 0;                             // everyday events from before the power-up
 };
 
 // The KVR1 logger as a pure model: bytes from the line go in with the model

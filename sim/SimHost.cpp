@@ -22,6 +22,7 @@ DeviceConfig configFrom(const SimOptions &o)
     c.eventsPerMinute = o.rate;
     c.bufferCapacity = o.bufferCapacity;
     c.operationScale = o.operationScale;
+    c.preload = o.preload;
     return c;
 }
 
@@ -43,8 +44,6 @@ SimHost::SimHost(const SimOptions &options, QObject *parent)
         QString ignored; // checked when the options were parsed
         m_device.faults().apply(spec, &ignored);
     }
-    if (options.preload > 0)
-        m_device.preload(options.preload, nowMs());
 
     m_writeTimer.setSingleShot(true);
     m_writeTimer.setTimerType(Qt::PreciseTimer);

@@ -247,6 +247,8 @@ SimSite SimSite::demo()
         if (k.type <= 4) { // series 1 and 2 keep no egress trigger or series-3 options
             s[12] = s[13] = s[36] = char(0xFF);
         }
+        // Door contacts wired, forced-open and lockout alarms on.
+        s[2] = s[3] = char(0xE8);
         site.setControllerRecord(
             k.slot, controllerRecordFor(k.type, KeypadCode::fromText(QString::fromLatin1(k.code)), k.door1,
                                         k.door2, s));
@@ -254,7 +256,7 @@ SimSite SimSite::demo()
     // Front entrance: momentary codes cancel a toggled-open door.
     site.setSetting(0, 36, 0xC1);
     // Server room needs any two user codes; stair B holds the door open for two minutes.
-    site.setSetting(3, 2, quint8((0xED & 0x3F) | (2 << 6)));
+    site.setSetting(3, 2, quint8((0xE8 & 0x3F) | (2 << 6)));
     site.setSetting(2, 11, 120);
 
     static const char *const names[] = {

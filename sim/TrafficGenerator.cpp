@@ -28,9 +28,9 @@ const KindInfo kinds[] = {
     {EventKind::CodeDeleted, u"code-deleted", 10},
     {EventKind::CodeAdded, u"code-added", 12},
     {EventKind::ModeChanged, u"mode-changed", 22},
-    {EventKind::CodesWiped, u"codes-wiped", 2},
-    {EventKind::ControllerReset, u"ctrl-reset", 2},
-    {EventKind::ManagementCodeDeleted, u"mgmt-deleted", 3},
+    {EventKind::CodesWiped, u"codes-wiped", 1},
+    {EventKind::ControllerReset, u"ctrl-reset", 1},
+    {EventKind::ManagementCodeDeleted, u"mgmt-deleted", 2},
     {EventKind::ManagementCodeAdded, u"mgmt-added", 4},
     {EventKind::InvalidCode, u"invalid", 80},
     {EventKind::SettingChanged, u"setting", 55},
@@ -42,9 +42,9 @@ const KindInfo kinds[] = {
     {EventKind::ControllerOffline, u"offline", 8},
     {EventKind::ControllerOnline, u"online", 0}, // follows an offline
     {EventKind::ControllerPowerUp, u"powerup", 8},
-    {EventKind::LoggerFactoryReset, u"kvr-reset", 2},
-    {EventKind::LoggerUsersCleared, u"kvr-users-cleared", 2},
-    {EventKind::LoggerBufferCleared, u"kvr-buffer-cleared", 2},
+    {EventKind::LoggerFactoryReset, u"kvr-reset", 1},
+    {EventKind::LoggerUsersCleared, u"kvr-users-cleared", 1},
+    {EventKind::LoggerBufferCleared, u"kvr-buffer-cleared", 1},
     {EventKind::LoggerTimeSet, u"kvr-time-set", 3},
     {EventKind::LoggerPowerUp, u"kvr-powerup", 4},
 };
@@ -434,6 +434,9 @@ QByteArray TrafficGenerator::build(const EventRequest &r, qint64 atMs, SimRandom
         if (r.kind == EventKind::ControllerReset) {
             m_site.resetSettings(c);
             m_site.setManagementCode(c, KeypadCode::none());
+            // The installer who reset it gives it a management code again soon.
+            if (everyday)
+                schedule(atMs + rng.between(60000, 300000), EventRequest{EventKind::ManagementCodeAdded, c});
         }
         return record(0x30, 0, r.kind == EventKind::CodesWiped ? CodesWipedNumber : ControllerResetNumber, 0,
                       c, 0);
@@ -446,6 +449,8 @@ QByteArray TrafficGenerator::build(const EventRequest &r, qint64 atMs, SimRandom
         if (c < 0)
             return noController();
         m_site.setManagementCode(c, adding ? newCode(rng, 4, 6) : KeypadCode::none());
+        if (!adding && everyday) // deleted to be replaced: the new one follows
+            schedule(atMs + rng.between(30000, 300000), EventRequest{EventKind::ManagementCodeAdded, c});
         return record(0x30, adding ? 1 : 0, ManagementNumber, 0, c, 0);
     }
     case EventKind::InvalidCode: {
