@@ -6,7 +6,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
@@ -242,4 +244,29 @@ TEST_F(OperatorsWindowFixture, GeometryIsRestoredAndStoredBack)
     EXPECT_EQ(state.OperatorsWindow.Height, 310);
     EXPECT_EQ(state.OperatorsColumns[1], 150);
     EXPECT_EQ(state.OperatorsColumns[0], 33);
+}
+
+TEST_F(OperatorsWindowFixture, PopupMenuOnlyWithASelectedRow)
+{
+    auto w = makeWindow();
+    w->show();
+    QApplication::processEvents();
+    QWidget *viewport = w->OperatorsList->viewport();
+
+    // Context-menu key: right-aligned at the row's end, halfway down the row.
+    w->selectRow(1);
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0), viewport->mapToGlobal(QPoint(0, 0)));
+    QApplication::sendEvent(w->OperatorsList, &key);
+    ASSERT_TRUE(w->OperatorPopupMenu->isVisible());
+    const QRect row = w->OperatorsList->visualRect(w->model()->index(1, OperatorsModel::LevelColumn));
+    const int rowRight = std::min(row.right(), viewport->width());
+    EXPECT_EQ(w->OperatorPopupMenu->geometry().left() + w->OperatorPopupMenu->sizeHint().width(),
+              viewport->mapToGlobal(QPoint(rowRight, 0)).x());
+    EXPECT_TRUE(w->DeleteMenuItem->isEnabled()); // zed, level 3
+    w->OperatorPopupMenu->hide();
+
+    w->OperatorsList->selectionModel()->clearSelection();
+    QContextMenuEvent mouse(QContextMenuEvent::Mouse, QPoint(5, 5), viewport->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(viewport, &mouse);
+    EXPECT_FALSE(w->OperatorPopupMenu->isVisible());
 }
