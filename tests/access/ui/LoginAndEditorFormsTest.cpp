@@ -73,6 +73,10 @@ TEST_F(FormsFixture, EnterMovesBetweenFieldsUntilBothAreFilled)
     QTest::keyClick(box->LoginPassword, Qt::Key_Return);
     EXPECT_TRUE(box->LoginName->hasFocus());
     EXPECT_TRUE(messages.shown.isEmpty());
+    QTest::keyClick(box.get(), Qt::Key_C, Qt::AltModifier);
+    EXPECT_TRUE(box->LoginPassword->hasFocus());
+    QTest::keyClick(box.get(), Qt::Key_N, Qt::AltModifier);
+    EXPECT_TRUE(box->LoginName->hasFocus());
 
     box->LoginPassword->setText(u"Secret"_s);
     QTest::keyClick(box->LoginName, Qt::Key_Return); // both filled: logs in
