@@ -1,10 +1,10 @@
 #pragma once
 // A serial link opened on a pseudo-terminal whose far end is a scripted logger.
+#include "FakeShell.h"
 #include "PtyPeer.h"
 #include "app/AppState.h"
 #include "app/Clock.h"
 #include "link/LoggerLink.h"
-#include "support/FakeShell.h"
 
 #include <gtest/gtest.h>
 

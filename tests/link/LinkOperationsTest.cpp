@@ -1,11 +1,11 @@
+#include "FakeMessageService.h"
+#include "FakeShell.h"
+#include "FixedClock.h"
 #include "RecordingChannel.h"
 #include "app/AppState.h"
 #include "link/ClockTransfer.h"
 #include "link/LoggedEventMask.h"
 #include "link/LoggedEventsSelection.h"
-#include "support/FakeMessageService.h"
-#include "support/FakeShell.h"
-#include "support/FixedClock.h"
 
 #include <gtest/gtest.h>
 

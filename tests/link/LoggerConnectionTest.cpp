@@ -1,8 +1,8 @@
 #include "link/LoggerConnection.h"
 #include "FakeConnectionView.h"
+#include "FakeMessageService.h"
 #include "LinkFixture.h"
 #include "link/SerialPortScanner.h"
-#include "support/FakeMessageService.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
+#include "FixedClock.h"
 #include "link/ui/TConfirmTimeDateForm.h"
 #include "link/ui/TLoggedEventsForm.h"
-#include "support/FixedClock.h"
 
 #include <QApplication>
 #include <QCheckBox>
