@@ -28,6 +28,7 @@ public:
         ok_ = ok_ && in_.read(data, size) == size;
         return ok_;
     }
+    template <size_t N> bool readRecord(std::array<char, N> &rec) { return read(rec.data(), qint64(N)); }
     bool readBytes(QByteArray &bytes, qint64 size)
     {
         bytes.resize(size);
@@ -40,19 +41,30 @@ private:
     bool ok_ = true;
 };
 
-uint8_t byteAt(const QByteArray &b, int i)
+// One fixed-size record as read from the file.
+template <size_t N> using Record = std::array<char, N>;
+using UserRecord = Record<SiteDataFile::UserRecordSize>;
+using HistoryRecord = Record<SiteDataFile::HistoryRecordSize>;
+using ControllerRecord = Record<SiteDataFile::ControllerRecordSize>;
+
+template <size_t N> uint8_t byteAt(const Record<N> &b, int i)
 {
-    return static_cast<uint8_t>(b.at(i));
+    return static_cast<uint8_t>(b[size_t(i)]);
 }
 
-uint16_t u16At(const QByteArray &b, int i)
+template <size_t N> uint16_t u16At(const Record<N> &b, int i)
 {
-    return qFromLittleEndian<quint16>(b.constData() + i);
+    return qFromLittleEndian<quint16>(b.data() + i);
 }
 
-uint32_t u32At(const QByteArray &b, int i)
+template <size_t N> uint32_t u32At(const Record<N> &b, int i)
 {
-    return qFromLittleEndian<quint32>(b.constData() + i);
+    return qFromLittleEndian<quint32>(b.data() + i);
+}
+
+template <size_t N> QByteArrayView fieldAt(const Record<N> &b, int i, int size)
+{
+    return QByteArrayView(b.data() + i, size);
 }
 
 void appendU16(QByteArray &out, uint16_t v)
@@ -69,7 +81,7 @@ void appendU32(QByteArray &out, uint32_t v)
     out.append(b, 4);
 }
 
-template <size_t N> void copyBytes(std::array<uint8_t, N> &to, const QByteArray &from, int offset)
+template <size_t N, size_t M> void copyBytes(std::array<uint8_t, N> &to, const Record<M> &from, int offset)
 {
     for (size_t i = 0; i < N; ++i)
         to[i] = byteAt(from, offset + int(i));
@@ -82,10 +94,10 @@ template <size_t N> void appendBytes(QByteArray &out, const std::array<uint8_t, 
 
 bool readUser(Reader &r, Scrambler &sc, UserStruct &user)
 {
-    QByteArray rec;
-    if (!r.readBytes(rec, SiteDataFile::UserRecordSize))
+    UserRecord rec;
+    if (!r.readRecord(rec))
         return false;
-    const QByteArrayView nameField(rec.constData(), NameSize);
+    const QByteArrayView nameField = fieldAt(rec, 0, NameSize);
     user.Name = textfield::decode(nameField);
     sc.addUserName(textfield::stored(nameField));
     for (int i = 0; i < 5; ++i)
@@ -109,11 +121,11 @@ void writeUser(QByteArray &out, Scrambler &sc, const UserStruct &user)
 
 bool readHistory(Reader &r, BackupUserStruct &h)
 {
-    QByteArray rec;
-    if (!r.readBytes(rec, SiteDataFile::HistoryRecordSize))
+    HistoryRecord rec;
+    if (!r.readRecord(rec))
         return false;
     h.UserNumber = u16At(rec, 0);
-    h.Name = textfield::decode(QByteArrayView(rec.constData() + 2, NameSize));
+    h.Name = textfield::decode(fieldAt(rec, 2, NameSize));
     h.ValidUntil = u32At(rec, 34);
     h.ValidFrom = u32At(rec, 38);
     return true;
@@ -129,8 +141,8 @@ void writeHistory(QByteArray &out, const BackupUserStruct &h)
 
 bool readController(Reader &r, Scrambler &sc, int index, ControllerStruct &c)
 {
-    QByteArray rec;
-    if (!r.readBytes(rec, SiteDataFile::ControllerRecordSize))
+    ControllerRecord rec;
+    if (!r.readRecord(rec))
         return false;
     c.Type = byteAt(rec, 0);
     c.AuxByte = byteAt(rec, 1);
@@ -139,8 +151,8 @@ bool readController(Reader &r, Scrambler &sc, int index, ControllerStruct &c)
         for (int i = 0; i < 5; ++i)
             c.ManagementCode[i] = sc.unscramble(byteAt(rec, 2 + i), c.Type + index + i);
     } // an unconfigured controller keeps no code: the stored bytes mean nothing
-    c.Door1Name = textfield::decode(QByteArrayView(rec.constData() + 7, NameSize));
-    c.Door2Name = textfield::decode(QByteArrayView(rec.constData() + 39, NameSize));
+    c.Door1Name = textfield::decode(fieldAt(rec, 7, NameSize));
+    c.Door2Name = textfield::decode(fieldAt(rec, 39, NameSize));
     copyBytes(c.Settings, rec, 71);
     return true;
 }
