@@ -1,5 +1,7 @@
 #include "app/ui/MainWiring.h"
 
+#include "access/AccessTable.h"
+#include "access/ui/AccessHandlers.h"
 #include "app/AppState.h"
 #include "app/IniFile.h"
 #include "app/ui/PanelStatusBar.h"
@@ -9,6 +11,8 @@
 #include "events/EventLogFile.h"
 #include "events/ui/DisplayHandlers.h"
 #include "events/ui/EventHandlers.h"
+#include "help/ui/TAboutBox.h"
+#include "help/ui/THelpForm.h"
 #include "link/LoggerConnection.h"
 #include "link/ui/LinkHandlers.h"
 #include "site/SiteStore.h"
@@ -92,6 +96,31 @@ void MainWiring::FormCreate()
     link_ = new LinkHandlers(form_, *settings_, *eventLog_);
     events_ =
         new EventHandlers(form_, *settings_, *eventLog_, *siteStore_, link_->link(), link_->connection());
+    MainContext &c = form_.context();
+    access_ = std::make_unique<AccessHandlers>(
+        c.state, c.site, c.messages, &form_,
+        AccessHandlers::Hooks{[this](const EventStruct &e) { eventLog_->LogSoftwareEvent(e); },
+                              [this](AccessItems items) { applyAccess(items); },
+                              [this] {
+                                  LoggerConnection &conn = link_->connection();
+                                  conn.setLoggerOnline(conn.pingLogger());
+                              },
+                              [this] { siteStore_->SaveSiteData(); }});
+    applyAccess(AccessTable::loggedOut());
+    auto onClick = [this](auto *sender, auto signal, auto handler) {
+        connect(sender, signal, this, handler);
+    };
+    onClick(form_.LogInMenuItem, &QAction::triggered, [this] { access_->LogInMenuItemClick(); });
+    onClick(form_.LoginButton, &QToolButton::clicked, [this] { access_->LogInMenuItemClick(); });
+    onClick(form_.LogOutMenuItem, &QAction::triggered, [this] { access_->LogOutMenuItemClick(); });
+    onClick(form_.LogoutButton, &QToolButton::clicked, [this] { access_->LogOutMenuItemClick(); });
+    onClick(form_.ChangeOperatorCodeMenuItem, &QAction::triggered,
+            [this] { access_->ChangeOperatorCodeMenuItemClick(); });
+    onClick(form_.OperatorsMenuItem, &QAction::triggered, [this] { access_->OperatorsMenuItemClick(); });
+    onClick(form_.HelpContentsMenuItem, &QAction::triggered, [this] { THelpForm::showContents(&form_); });
+    onClick(form_.HelpButton, &QToolButton::clicked, [this] { THelpForm::showContents(&form_); });
+    onClick(form_.HelpAboutMenuItem, &QAction::triggered, [this] { TAboutBox::showAbout(&form_); });
+
     // After construction: the port list builds both port menus.
     link_->buildPortMenus();
 }
@@ -145,12 +174,74 @@ void MainWiring::FormClose()
     eventLog_->LogSoftwareEvent(EventLog::softwareEvent(SoftwareName, QStringLiteral("Exit")));
     siteStore_->SaveSiteData();
     settings_->writeAtClose(currentWindowSettings());
+    THelpForm::closeAll();
     s.SettingsFile = nullptr;
 }
 
 bool MainWiring::FormKeyDown(QKeyEvent *event)
 {
-    return events_->FormKeyDown(event);
+    if (events_->FormKeyDown(event))
+        return true;
+    // Enter logs in while the toolbar's log-in button is usable.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && form_.LoginButton->isEnabled()) {
+        access_->LogInMenuItemClick();
+        return true;
+    }
+    return false;
+}
+
+void MainWiring::applyAccess(AccessItems items)
+{
+    for (AccessItem item : AccessTable::allItems) {
+        const bool on = items.testFlag(item);
+        switch (item) {
+        case AccessItem::LogInMenuItem:
+            form_.LogInMenuItem->setEnabled(on);
+            break;
+        case AccessItem::LoginButton:
+            form_.LoginButton->setEnabled(on);
+            break;
+        case AccessItem::LogOutMenuItem:
+            form_.LogOutMenuItem->setEnabled(on);
+            break;
+        case AccessItem::LogoutButton:
+            form_.LogoutButton->setEnabled(on);
+            break;
+        case AccessItem::PreferencesMenuItem:
+            form_.PreferencesMenuItem->menuAction()->setEnabled(on);
+            break;
+        case AccessItem::AllEventsButton:
+            form_.AllEventsButton->setEnabled(on);
+            break;
+        case AccessItem::SelectedEventsButton:
+            form_.SelectedEventsButton->setEnabled(on);
+            break;
+        case AccessItem::AllEventsMenuItem:
+            form_.AllEventsMenuItem->setEnabled(on);
+            break;
+        case AccessItem::SelectedEventsMenuItem:
+            form_.SelectedEventsMenuItem->setEnabled(on);
+            break;
+        case AccessItem::EventOptionsMenuItem:
+            form_.EventOptionsMenuItem->menuAction()->setEnabled(on);
+            break;
+        case AccessItem::ChangeOperatorCodeMenuItem:
+            form_.ChangeOperatorCodeMenuItem->setEnabled(on);
+            break;
+        case AccessItem::UsersMenu:
+            form_.UsersMenu->menuAction()->setEnabled(on);
+            break;
+        case AccessItem::UsersButton:
+            form_.UsersButton->setEnabled(on);
+            break;
+        case AccessItem::OperatorsMenuItem:
+            form_.OperatorsMenuItem->setEnabled(on);
+            break;
+        case AccessItem::SettingsMenu:
+            form_.SettingsMenu->menuAction()->setEnabled(on);
+            break;
+        }
+    }
 }
 
 void MainWiring::toolbarShownChanged(bool shown)

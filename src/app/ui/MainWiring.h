@@ -1,4 +1,5 @@
 #pragma once
+#include "access/AccessTable.h"
 #include "app/AppSettings.h"
 
 #include <QObject>
@@ -17,6 +18,7 @@ class SiteStore;
 class DisplayHandlers;
 class LinkHandlers;
 class EventHandlers;
+class AccessHandlers;
 
 // Connects the main window's menus, toolbar and timers to the subsystems'
 // handlers and runs the start-up and shut-down steps in their order. It owns
@@ -38,10 +40,12 @@ public:
     AppSettings &settings() { return *settings_; }
     LinkHandlers &link() { return *link_; }
     EventHandlers &events() { return *events_; }
+    AccessHandlers &access() { return *access_; }
 
 private:
     MainWindowSettings currentWindowSettings() const;
     void applyAutoCheckMenus();
+    void applyAccess(AccessItems items);
 
     TMainForm &form_;
     std::unique_ptr<IniFile> ini_;
@@ -52,6 +56,7 @@ private:
     DisplayHandlers *display_ = nullptr;
     LinkHandlers *link_ = nullptr;
     EventHandlers *events_ = nullptr;
+    std::unique_ptr<AccessHandlers> access_;
 };
 
 } // namespace kvr

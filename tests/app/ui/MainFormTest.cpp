@@ -1,0 +1,227 @@
+// The main window as an operator first meets it, and what its close leaves
+// in the settings file.
+#include "app/AppState.h"
+#include "app/FileDialogs.h"
+#include "app/IniFile.h"
+#include "app/ui/PanelStatusBar.h"
+#include "app/ui/TMainForm.h"
+#include "site/SiteData.h"
+
+#include "FakeMessageService.h"
+#include "FixedClock.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace kvr;
+
+namespace {
+
+class NoDialogs : public FileDialogs {
+public:
+    QString getSaveFileName(const QString &, const QString &, const QStringList &, int &) override
+    {
+        return {};
+    }
+    QString getOpenFileName(const QString &, const QString &, const QStringList &) override { return {}; }
+};
+
+struct MainFormFixture : ::testing::Test {
+    QTemporaryDir dir;
+    AppState state;
+    std::unique_ptr<SiteData> site = std::make_unique<SiteData>();
+    test::FakeMessageService messages;
+    NoDialogs dialogs;
+    test::FixedClock clock{QDateTime(QDate(2026, 3, 7), QTime(10, 0), QTimeZone::utc()),
+                           QTimeZone(QByteArrayLiteral("Europe/Berlin"))};
+
+    void SetUp() override { state.AppDir = dir.path() + QLatin1Char('/'); }
+    std::unique_ptr<TMainForm> makeForm()
+    {
+        return std::make_unique<TMainForm>(MainContext{state, *site, messages, dialogs, clock});
+    }
+    QString ini() const { return dir.filePath(QStringLiteral("KVR.INI")); }
+    void writeIni(const QByteArray &text)
+    {
+        QFile f(ini());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    QStringList iniKeys() const
+    {
+        QFile f(ini());
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QStringList keys;
+        for (const QByteArray &line : f.readAll().split('\n')) {
+            const QByteArray t = line.trimmed();
+            if (t.startsWith('['))
+                keys.append(QString::fromLatin1(t));
+            else if (t.contains('='))
+                keys.append(QString::fromLatin1(t.left(t.indexOf('='))));
+        }
+        return keys;
+    }
+};
+
+} // namespace
+
+TEST_F(MainFormFixture, StartsWithTheMenusOfALoggedOffOperator)
+{
+    auto form = makeForm();
+    struct Item {
+        QAction *action;
+        const char *caption;
+        bool enabled;
+        QKeySequence key;
+    };
+    const Item items[] = {
+        {form->LogInMenuItem, "&Log In", true, {}},
+        {form->LogOutMenuItem, "&Log Out", false, {}},
+        {form->CheckForKVR1MenuItem, "&Check For KVR1", true, QKeySequence(Qt::Key_F5)},
+        {form->ChangeOperatorCodeMenuItem, "Change &Operator Code", false, {}},
+        {form->OperatorsMenuItem, "Edit &Operators", false, {}},
+        {form->PreferencesMenuItem->menuAction(), "&Preferences", false, {}},
+        {form->ExitMenuItem, "E&xit", true, QKeySequence(Qt::ALT | Qt::Key_F4)},
+        {form->AllEventsMenuItem, "&All Events", false, {}},
+        {form->SelectedEventsMenuItem, "&Selected Events", false, {}},
+        {form->GetNewEventsMenuItem, "&Get New Events", false, QKeySequence(Qt::Key_F9)},
+        {form->EventOptionsMenuItem->menuAction(), "&Options", false, {}},
+        {form->SettingsMenu->menuAction(), "&Settings", false, {}},
+        {form->UsersMenu->menuAction(), "&Users", false, {}},
+        {form->HelpContentsMenuItem, "&Contents", true, QKeySequence(Qt::Key_F1)},
+        {form->HelpAboutMenuItem, "&About...", true, {}},
+        {form->SetTimeMenuItem,
+         "&Transfer Time && Date to KVR1",
+         true,
+         {}}, // inside the disabled Settings menu
+    };
+    for (const Item &i : items) {
+        SCOPED_TRACE(i.caption);
+        EXPECT_EQ(i.action->text(), QString::fromLatin1(i.caption));
+        EXPECT_EQ(i.action->isEnabled(), i.enabled);
+        EXPECT_EQ(i.action->shortcut(), i.key);
+    }
+    EXPECT_TRUE(form->ShowToolbarMenuItem->isChecked());
+    EXPECT_TRUE(form->AutoCheckNewEventsMenuItem->isChecked());
+    EXPECT_EQ(form->SetAutoCheckTimeMenuItem->text(), QStringLiteral("&Set Auto Check Time (5 secs)"));
+    EXPECT_EQ(form->CheckForKVR1MenuItem->statusTip(),
+              QStringLiteral("Checks for a connected Calvex Event Logger"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Calvex Event Logger Software"));
+    EXPECT_TRUE(form->LoginButton->isEnabled());
+    EXPECT_FALSE(form->LogoutButton->isEnabled());
+    EXPECT_FALSE(form->GetNewEventsButton->isEnabled());
+    EXPECT_EQ(form->StatusBar->panelText(1), QStringLiteral("OFFLINE"));
+    const QStringList tops{QStringLiteral("&File"), QStringLiteral("&Events"), QStringLiteral("&Settings"),
+                           QStringLiteral("&Users"), QStringLiteral("&Help")};
+    QStringList seen;
+    for (QAction *a : form->menuBar()->actions())
+        seen.append(a->text());
+    EXPECT_EQ(seen, tops);
+}
+
+TEST_F(MainFormFixture, AutoCheckTimeAboveAnHourIsClampedAndWrittenBackBeforeShowing)
+{
+    writeIni("[Main]\r\nAutoCheckTime=7200\r\nAutoCheck=0\r\n");
+    auto form = makeForm();
+    EXPECT_EQ(state.AutoCheckTime, 3600);
+    EXPECT_EQ(IniFile(ini()).readInteger(QStringLiteral("Main"), QStringLiteral("AutoCheckTime"), 0), 3600);
+    EXPECT_EQ(form->SetAutoCheckTimeMenuItem->text(), QStringLiteral("&Set Auto Check Time (60 mins)"));
+    EXPECT_FALSE(form->AutoCheckNewEventsMenuItem->isChecked());
+    EXPECT_FALSE(form->SetAutoCheckTimeMenuItem->isEnabled());
+}
+
+TEST_F(MainFormFixture, FirstActivationReportsMissingDataOnceAndLogsStart)
+{
+    auto form = makeForm();
+    form->show();
+    QTRY_VERIFY(form->firstActivationDone());
+    QTRY_COMPARE(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown.first().title, QStringLiteral("File Read Error"));
+    ASSERT_EQ(site->Operators.size(), 1u);
+    EXPECT_EQ(site->Operators.front().Name, QStringLiteral("admin"));
+    const QStringList keys = iniKeys();
+    for (const char *k : {"WindowState", "ComPort", "LogOneMinLockout", "LogInvalidCode"})
+        EXPECT_TRUE(keys.contains(QString::fromLatin1(k))) << k;
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("logs/EL260300.KVR"))));
+}
+
+TEST_F(MainFormFixture, CloseWritesSettingsInTheirOrderAndSavesTheSite)
+{
+    auto form = makeForm();
+    form->show();
+    QTRY_COMPARE(messages.shown.size(), 1);
+    form->close();
+    const QStringList keys = iniKeys();
+    const QStringList mainOrder{QStringLiteral("WindowState"), QStringLiteral("Top"),
+                                QStringLiteral("Left"),        QStringLiteral("Width"),
+                                QStringLiteral("Height"),      QStringLiteral("DateTimeCol")};
+    qsizetype at = -1;
+    for (const QString &k : mainOrder) {
+        const qsizetype i = keys.indexOf(k);
+        EXPECT_GT(i, at) << k.toStdString();
+        at = i;
+    }
+    EXPECT_FALSE(keys.contains(QStringLiteral("TopMargin"))); // never set, never written
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("KVR.DAT"))));
+}
+
+TEST_F(MainFormFixture, CloseDuringATransactionSkipsEveryCloseStep)
+{
+    auto form = makeForm();
+    form->show();
+    QTRY_COMPARE(messages.shown.size(), 1);
+    const QStringList before = iniKeys();
+    state.Busy = true;
+    form->close();
+    EXPECT_EQ(iniKeys(), before);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("KVR.DAT"))));
+    state.Busy = false;
+}
+
+TEST_F(MainFormFixture, BusyStateDisablesAndRestoresTheTopMenus)
+{
+    auto form = makeForm();
+    form->beginBusy();
+    EXPECT_TRUE(form->hourglassShown());
+    EXPECT_FALSE(form->Toolbar->isEnabled());
+    EXPECT_FALSE(form->FileMenu->menuAction()->isEnabled());
+    EXPECT_FALSE(form->HelpMenu->menuAction()->isEnabled());
+    form->endBusy();
+    EXPECT_FALSE(form->hourglassShown());
+    EXPECT_TRUE(form->FileMenu->menuAction()->isEnabled());
+    EXPECT_FALSE(form->SettingsMenu->menuAction()->isEnabled()); // it was off before
+}
+
+TEST_F(MainFormFixture, ToolbarChoiceIsWrittenAtOnceAndComesBack)
+{
+    {
+        auto form = makeForm();
+        form->ShowToolbarMenuItem->trigger();
+        EXPECT_FALSE(form->Toolbar->isVisibleTo(form.get()));
+        EXPECT_EQ(IniFile(ini()).readInteger(QStringLiteral("Main"), QStringLiteral("ShowToolbar"), 1), 0);
+    }
+    auto again = makeForm();
+    EXPECT_FALSE(again->ShowToolbarMenuItem->isChecked());
+}
+
+TEST_F(MainFormFixture, StatusBarPanelZeroTakesWhatTheOthersLeave)
+{
+    PanelStatusBar bar;
+    bar.resize(500, 20);
+    bar.statusBarResize();
+    EXPECT_EQ(bar.panelWidth(0), 500 - 80 - 60 - 18);
+    bar.resize(100, 20);
+    bar.statusBarResize();
+    EXPECT_EQ(bar.panelWidth(0), 0);
+}
