@@ -11,13 +11,13 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace kvr {
 
@@ -230,17 +230,17 @@ void TMainForm::buildCentre()
     const int widths[] = {150, 300, 200, 60, 300};
     for (int c = 0; c < 5; ++c)
         CurrentEvents->setColumnWidth(c, widths[c]);
-    setCentralWidget(CurrentEvents);
-
-    // Our own four-panel bar inside Qt's status bar; the hints are ours to
-    // show in panel 0 (see event()).
+    // The list and our own four-panel status bar share the client area, so
+    // the bar is exactly as wide as the window (panel 0 takes the rest).
     StatusBar = new PanelStatusBar(this);
     StatusBar->setPanelText(1, QStringLiteral("OFFLINE"));
-    auto *holder = new QStatusBar(this);
-    holder->setSizeGripEnabled(false);
-    holder->setContentsMargins(0, 0, 0, 0);
-    holder->addWidget(StatusBar, 1);
-    setStatusBar(holder);
+    auto *client = new QWidget(this);
+    auto *layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(CurrentEvents, 1);
+    layout->addWidget(StatusBar);
+    setCentralWidget(client);
 }
 
 void TMainForm::applyListAppearance()
