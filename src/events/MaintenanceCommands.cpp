@@ -1,8 +1,10 @@
 #include "events/MaintenanceCommands.h"
 
+#include "app/AppState.h"
 #include "app/MainShell.h"
 #include "app/MessageService.h"
 #include "link/LoggerChannel.h"
+#include "site/SiteData.h"
 
 using namespace Qt::StringLiterals;
 
@@ -32,9 +34,15 @@ private:
 } // namespace
 
 MaintenanceCommands::MaintenanceCommands(LoggerChannel &channel, MessageService &messages, MainShell &shell,
-                                         SetOnlineFn setLoggerOnline)
-    : channel_(channel), messages_(messages), shell_(shell), setLoggerOnline_(std::move(setLoggerOnline))
+                                         const AppState &state, SetOnlineFn setLoggerOnline)
+    : channel_(channel), messages_(messages), shell_(shell), state_(state),
+      setLoggerOnline_(std::move(setLoggerOnline))
 {
+}
+
+bool MaintenanceCommands::mayRun() const
+{
+    return state_.CurrentOperator && state_.CurrentOperator->Level == 1;
 }
 
 QByteArray MaintenanceCommands::readPositionCommand(const QDateTime &start)
@@ -50,6 +58,8 @@ QByteArray MaintenanceCommands::readPositionCommand(const QDateTime &start)
 
 void MaintenanceCommands::getEventsFrom(const AskStartFn &askStart)
 {
+    if (!mayRun())
+        return;
     TimerPause pause(shell_);
     const std::optional<QDateTime> start = askStart();
     if (!start)
@@ -63,6 +73,8 @@ void MaintenanceCommands::getEventsFrom(const AskStartFn &askStart)
 
 void MaintenanceCommands::clearEventBuffer()
 {
+    if (!mayRun())
+        return;
     TimerPause pause(shell_);
     if (!messages_.askYesNo(u"Clear Event Buffer"_s, u"Clear the Event Buffer in the KVR1?"_s,
                             MsgIcon::Warning, true))

@@ -10,17 +10,23 @@ namespace kvr {
 class LoggerChannel;
 class MainShell;
 class MessageService;
+struct AppState;
 
 // The two hidden maintenance functions of the main window: make the logger
 // deliver its events again from a chosen moment, and clear its event buffer.
-// Both keep the events timer off while they run.
+// Both keep the events timer off while they run. Both change what the logger
+// holds, so they answer only to a logged-in operator of level 1 (the level
+// that may change the logger's settings); for anyone else the words do
+// nothing.
 class MaintenanceCommands {
 public:
     using AskStartFn = std::function<std::optional<QDateTime>()>; // the dialog; nullopt = Cancel
     using SetOnlineFn = std::function<void(bool)>;
 
     MaintenanceCommands(LoggerChannel &channel, MessageService &messages, MainShell &shell,
-                        SetOnlineFn setLoggerOnline);
+                        const AppState &state, SetOnlineFn setLoggerOnline);
+
+    bool mayRun() const;
 
     // Get-events word: asks for the start; on OK sends command 23. A failure
     // is reported and takes the connection offline.
@@ -36,6 +42,7 @@ private:
     LoggerChannel &channel_;
     MessageService &messages_;
     MainShell &shell_;
+    const AppState &state_;
     SetOnlineFn setLoggerOnline_;
 };
 

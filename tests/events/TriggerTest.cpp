@@ -2,8 +2,10 @@
 #include "support/FakeMessageService.h"
 #include "support/FakeShell.h"
 
+#include "app/AppState.h"
 #include "events/MaintenanceCommands.h"
 #include "events/TriggerWordMatcher.h"
+#include "site/SiteData.h"
 
 #include <gtest/gtest.h>
 
@@ -76,14 +78,17 @@ TEST(Trigger, WordsComeFromConstruction)
 class Maintenance : public ::testing::Test {
 protected:
     Maintenance()
-        : channel(trace), commands(channel, messages, shell, [this](bool on) {
+        : channel(trace), commands(channel, messages, shell, state, [this](bool on) {
               trace.append(on ? QStringLiteral("on") : QStringLiteral("off"));
           })
     {
         channel.onCall = [this] { timerSeenEnabled |= shell.timerEnabled; };
+        state.CurrentOperator = &admin;
     }
 
     QStringList trace;
+    Operator admin{QStringLiteral("admin"), QStringLiteral("secret"), 1};
+    AppState state;
     FakeMessageService messages;
     FakeShell shell;
     ScriptedChannel channel;
@@ -149,6 +154,22 @@ TEST_F(Maintenance, ClearBufferAsksWithNoAsTheDefault)
     EXPECT_EQ(messages.shown.size(), 2);
     EXPECT_FALSE(timerSeenEnabled);
     EXPECT_TRUE(shell.timerEnabled);
+}
+
+TEST_F(Maintenance, OnlyALevelOneOperatorCanUseThem)
+{
+    Operator clerk{QStringLiteral("clerk"), QStringLiteral("secret"), 2};
+    for (Operator *current : {static_cast<Operator *>(nullptr), &clerk}) {
+        state.CurrentOperator = current;
+        EXPECT_FALSE(commands.mayRun());
+        messages.answers = {MsgYes};
+        commands.clearEventBuffer();
+        commands.getEventsFrom(
+            [] { return std::optional<QDateTime>(QDateTime(QDate(2020, 1, 1), QTime())); });
+        EXPECT_TRUE(messages.shown.isEmpty());
+        EXPECT_TRUE(channel.calls.isEmpty());
+        EXPECT_TRUE(shell.timerEnabled);
+    }
 }
 
 TEST_F(Maintenance, ClearBufferFailureIsReported)
