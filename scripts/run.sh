@@ -7,8 +7,9 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 "$ROOT/scripts/setup.sh"
+export BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 "$ROOT/scripts/build.sh" -DKVR_BUILD_TESTS=OFF -DKVR_BUILD_BENCH=OFF
-BIN="$ROOT/build/bin"
+BIN="$BUILD_DIR/bin"
 LINK="$BIN/kvr1"
 INI="$BIN/KVR.INI"
 
@@ -26,18 +27,18 @@ cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
 trap cleanup EXIT INT TERM
 
 "$BIN/kvr1-sim" --link "$LINK" --rate "${KVR_SIM_RATE:-20}" --preload "${KVR_SIM_PRELOAD:-60}" \
-  --seed "${KVR_SIM_SEED:-$RANDOM}" > "$ROOT/build/kvr1-sim.log" 2>&1 < /dev/null &
+  --seed "${KVR_SIM_SEED:-$RANDOM}" > "$BUILD_DIR/kvr1-sim.log" 2>&1 < /dev/null &
 pids+=($!)
 for _ in $(seq 50); do [[ -e "$LINK" ]] && break; sleep 0.1; done
-echo "kvr1-sim is on $(readlink "$LINK") (linked at $LINK); its log: build/kvr1-sim.log"
+echo "kvr1-sim is on $(readlink "$LINK") (linked at $LINK); its log: $BUILD_DIR/kvr1-sim.log"
 
 if [[ -z "${DISPLAY:-}" ]]; then
   export DISPLAY=:${KVR_XVFB_DISPLAY:-77}
   Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
   pids+=($!)
   sleep 1
-  echo "No display: running under Xvfb $DISPLAY; screenshots go to build/run-screenshot.png"
-  ( while sleep 10; do import -window root "$ROOT/build/run-screenshot.png" 2>/dev/null || true; done ) &
+  echo "No display: running under Xvfb $DISPLAY; screenshots go to $BUILD_DIR/run-screenshot.png"
+  ( while sleep 10; do import -window root "$BUILD_DIR/run-screenshot.png" 2>/dev/null || true; done ) &
   pids+=($!)
   # Nobody can click under Xvfb: answer the first start's data-file notice.
   ( sleep 4; xdotool key Return 2>/dev/null || true ) &

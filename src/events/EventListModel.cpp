@@ -18,7 +18,8 @@ uint32_t refFromColour(const QColor &colour)
     return uint32_t(colour.red()) | (uint32_t(colour.green()) << 8) | (uint32_t(colour.blue()) << 16);
 }
 
-EventListModel::EventListModel(const AppState &state, QObject *parent) : QAbstractTableModel(parent), state_(state)
+EventListModel::EventListModel(const AppState &state, QObject *parent)
+    : QAbstractTableModel(parent), state_(state)
 {
 }
 
@@ -43,8 +44,8 @@ bool EventListModel::append(const EventStruct &event, const QDateTime &localMome
     }
     const int row = int(rows_.size());
     beginInsertRows({}, row, row);
-    rows_.push_back({event, dateTimeText(localMoment), colourClassOfKind(event.Kind),
-                     localMoment.toSecsSinceEpoch()});
+    rows_.push_back(
+        {event, dateTimeText(localMoment), colourClassOfKind(event.Kind), localMoment.toSecsSinceEpoch()});
     endInsertRows();
     return true;
 }
@@ -80,12 +81,16 @@ QVariant EventListModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         switch (index.column()) {
-        case DateTimeColumn: return r.dateTime;
-        case EventColumn: return r.event.EventText;
-        case ActionColumn: return r.event.ActionText;
+        case DateTimeColumn:
+            return r.dateTime;
+        case EventColumn:
+            return r.event.EventText;
+        case ActionColumn:
+            return r.event.ActionText;
         case ControllerColumn:
             return r.event.Kind >= LoggerEventKind ? QString() : QString::number(r.event.Controller + 1);
-        case DoorColumn: return r.event.DoorText;
+        case DoorColumn:
+            return r.event.DoorText;
         }
         return {};
     case Qt::ForegroundRole: {
@@ -98,10 +103,14 @@ QVariant EventListModel::data(const QModelIndex &index, int role) const
             return colourFromRef(state_.Colours[MainTextColour]);
         return colourFromRef(state_.Colours[size_t(cls)]);
     }
-    case Qt::FontRole: return state_.DisplayFont;
-    case ColourClassRole: return r.colourClass;
-    case MomentRole: return r.moment;
-    default: return {};
+    case Qt::FontRole:
+        return state_.DisplayFont;
+    case ColourClassRole:
+        return r.colourClass;
+    case MomentRole:
+        return r.moment;
+    default:
+        return {};
     }
 }
 
