@@ -35,14 +35,21 @@ private:
 
 MaintenanceCommands::MaintenanceCommands(LoggerChannel &channel, MessageService &messages, MainShell &shell,
                                          const AppState &state, SetOnlineFn setLoggerOnline)
-    : channel_(channel), messages_(messages), shell_(shell), state_(state),
+    : channel_(channel), messages_(messages), shell_(shell), state_(&state),
+      setLoggerOnline_(std::move(setLoggerOnline))
+{
+}
+
+MaintenanceCommands::MaintenanceCommands(LoggerChannel &channel, MessageService &messages, MainShell &shell,
+                                         SetOnlineFn setLoggerOnline)
+    : channel_(channel), messages_(messages), shell_(shell), state_(nullptr),
       setLoggerOnline_(std::move(setLoggerOnline))
 {
 }
 
 bool MaintenanceCommands::mayRun() const
 {
-    return state_.CurrentOperator && state_.CurrentOperator->Level == 1;
+    return state_ && state_->CurrentOperator && state_->CurrentOperator->Level == 1;
 }
 
 QByteArray MaintenanceCommands::readPositionCommand(const QDateTime &start)

@@ -26,6 +26,12 @@ public:
     MaintenanceCommands(LoggerChannel &channel, MessageService &messages, MainShell &shell,
                         const AppState &state, SetOnlineFn setLoggerOnline);
 
+    // Without the state nobody is known to be logged in, so the commands
+    // never run; kept only until every caller passes the state.
+    [[deprecated("pass the AppState: only a level 1 operator may use the maintenance "
+                 "words")]] MaintenanceCommands(LoggerChannel &channel, MessageService &messages,
+                                                MainShell &shell, SetOnlineFn setLoggerOnline);
+
     bool mayRun() const;
 
     // Get-events word: asks for the start; on OK sends command 23. A failure
@@ -42,7 +48,7 @@ private:
     LoggerChannel &channel_;
     MessageService &messages_;
     MainShell &shell_;
-    const AppState &state_;
+    const AppState *state_;
     SetOnlineFn setLoggerOnline_;
 };
 
