@@ -47,11 +47,11 @@ bool FaultPlan::fire(Fault f)
     return s.rate > 0 && m_rng.chance(s.rate);
 }
 
-bool FaultPlan::apply(QStringView spec, QString *errorOut)
+bool FaultPlan::apply(QStringView text, QString *errorOut)
 {
     QString ignored;
     QString *error = errorOut ? errorOut : &ignored;
-    const QStringView trimmed = spec.trimmed();
+    const QStringView trimmed = text.trimmed();
     if (trimmed.compare(u"off", Qt::CaseInsensitive) == 0) {
         clearAll();
         return true;

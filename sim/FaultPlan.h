@@ -41,7 +41,7 @@ public:
 
     // "KIND[=PARAM][:once|:off|:always|:P|:P%]" as on the command line and the
     // control channel; "off" alone clears every fault.
-    bool apply(QStringView spec, QString *error);
+    bool apply(QStringView text, QString *error);
     QStringList describe() const;
     static QString nameOf(Fault f);
     static QStringList names();

@@ -263,7 +263,7 @@ void Kvr1Device::handle(const Frame &f, qint64 nowMs)
     ++m_framesAnswered;
     const auto garbage = [&] {
         if (m_faults.fire(Fault::Garbage))
-            emitChunk(5, randomBytes(qMax(1, m_faults.parameter(Fault::Garbage))));
+            emitChunk(0, randomBytes(qMax(1, m_faults.parameter(Fault::Garbage))));
     };
     if (m_faults.fire(Fault::WrongReply)) {
         static const char *const wrong[] = {"R0", "Q", "R", "RA", "r"};
@@ -341,8 +341,8 @@ int Kvr1Device::statusFor(int c, int user, bool settingsJob, QByteArrayView newR
         return 0;
     if (m_traffic.isOffline(c))
         return Disconnected;
-    const QByteArrayView code =
-        newRecord.isEmpty() ? QByteArrayView(m_site.managementCode(c)) : newRecord.sliced(2, 5);
+    const QByteArray code =
+        newRecord.isEmpty() ? m_site.managementCode(c) : newRecord.sliced(2, 5).toByteArray();
     if (KeypadCode::isNone(code))
         return ManagementCodeError; // the controller will not take changes without one
     return 0;

@@ -19,7 +19,7 @@ public:
     // followed by the 7 rule bytes. False (and nothing changed) for a bad field.
     bool set(QByteArrayView payload, qint64 nowMs);
 
-    QDateTime timeAt(qint64 nowMs) const; // standard time, zone-less (UTC spec)
+    QDateTime timeAt(qint64 nowMs) const; // standard time, kept zone-less as UTC
     bool dstAt(qint64 nowMs) const;
     quint32 stampAt(qint64 nowMs) const;
     bool rulesEnabled() const { return m_rulesEnabled; }

@@ -40,9 +40,9 @@ SimHost::SimHost(const SimOptions &options, QObject *parent)
       m_print(printToStdout)
 {
     m_pty.setLinkPath(options.link);
-    for (const QString &spec : options.faults) {
+    for (const QString &fault : options.faults) {
         QString ignored; // checked when the options were parsed
-        m_device.faults().apply(spec, &ignored);
+        m_device.faults().apply(fault, &ignored);
     }
 
     m_writeTimer.setSingleShot(true);

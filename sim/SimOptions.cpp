@@ -37,7 +37,7 @@ SimOptions::Outcome SimOptions::parse(const QStringList &arguments, SimOptions *
         u"fault"_s,
         u"A fault, KIND[=P][:once|:always|:off|:PROBABILITY|:PERCENT%]; repeatable. Kinds: "_s +
             FaultPlan::names().join(u", "_s) + u"."_s,
-        u"SPEC"_s);
+        u"FAULT"_s);
     const QCommandLineOption noStdin(u"no-stdin"_s, u"Do not read control commands from standard input."_s);
     p.addOptions({help, link, control, rate, seed, preload, series, noPace, opScale, buffer, fault, noStdin});
 
@@ -80,10 +80,10 @@ SimOptions::Outcome SimOptions::parse(const QStringList &arguments, SimOptions *
         return bad(u"buffer"_s);
     o->faults = p.values(fault);
     FaultPlan check;
-    for (const QString &spec : std::as_const(o->faults)) {
+    for (const QString &fault : std::as_const(o->faults)) {
         QString error;
-        if (!check.apply(spec, &error)) {
-            *message = u"--fault %1: %2"_s.arg(spec, error);
+        if (!check.apply(fault, &error)) {
+            *message = u"--fault %1: %2"_s.arg(fault, error);
             return Outcome::Error;
         }
     }

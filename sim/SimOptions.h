@@ -18,7 +18,7 @@ struct SimOptions {
     bool pace = true; // 115200 baud pacing of the answers
     double operationScale = 1.0;
     int bufferCapacity = 20000;
-    QStringList faults; // fault specifications as for "fault"
+    QStringList faults; // fault settings, as for the "fault" command
     bool readStdin = true;
 
     // message: the help text, or what is wrong.

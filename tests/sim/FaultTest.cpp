@@ -183,10 +183,10 @@ TEST(Faults, RatesStrikeAboutAsOftenAsAsked)
     EXPECT_EQ(m.send(0x70), QByteArrayLiteral("R3b"));
 }
 
-TEST(Faults, SpecificationsParseOrSayWhatIsWrong)
+TEST(Faults, FaultSettingsParseOrSayWhatIsWrong)
 {
     struct Case {
-        const char16_t *spec;
+        const char16_t *text;
         bool ok;
     };
     const Case cases[] = {
@@ -198,7 +198,7 @@ TEST(Faults, SpecificationsParseOrSayWhatIsWrong)
     for (const Case &c : cases) {
         FaultPlan plan;
         QString error;
-        EXPECT_EQ(plan.apply(c.spec, &error), c.ok) << QString::fromUtf16(c.spec).toStdString();
+        EXPECT_EQ(plan.apply(c.text, &error), c.ok) << QString::fromUtf16(c.text).toStdString();
         EXPECT_EQ(error.isEmpty(), c.ok);
     }
     FaultPlan plan;

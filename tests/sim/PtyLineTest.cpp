@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSerialPort>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -180,4 +181,29 @@ TEST_F(PtyLine, ControlSocketAnswersLineCommands)
     line.write(FrameParser::build(0x70));
     EXPECT_TRUE(line.readFor(100).isEmpty());
     EXPECT_EQ(line.transact(0x70, {}, 3), QByteArrayLiteral("R3b"));
+}
+
+TEST_F(PtyLine, ASerialPortOpensTheLinkLikeAnAdapter)
+{
+    start();
+    QSerialPort port;
+    port.setPortName(options.link);
+    ASSERT_TRUE(port.open(QIODevice::ReadWrite)) << qPrintable(port.errorString());
+    port.setBaudRate(QSerialPort::Baud115200);
+    port.setDataBits(QSerialPort::Data8);
+    port.setParity(QSerialPort::NoParity);
+    port.setStopBits(QSerialPort::OneStop);
+    port.setFlowControl(QSerialPort::NoFlowControl);
+    port.write(FrameParser::build('J', QByteArray(1, '\x03')));
+    QByteArray answer;
+    spinUntil([&] {
+        port.waitForReadyRead(5);
+        answer += port.readAll();
+        return answer.size() >= 4 + 116;
+    });
+    EXPECT_EQ(answer.left(4), QByteArrayLiteral("R3bG"));
+    EXPECT_EQ(answer.mid(4, 114), host->device().site().controllerRecord(3));
+    port.close();
+    // Closing the port leaves the device in place for the next open.
+    EXPECT_TRUE(port.open(QIODevice::ReadWrite)) << qPrintable(port.errorString());
 }
