@@ -80,10 +80,10 @@ SimOptions::Outcome SimOptions::parse(const QStringList &arguments, SimOptions *
         return bad(u"buffer"_s);
     o->faults = p.values(fault);
     FaultPlan check;
-    for (const QString &fault : std::as_const(o->faults)) {
+    for (const QString &text : std::as_const(o->faults)) {
         QString error;
-        if (!check.apply(fault, &error)) {
-            *message = u"--fault %1: %2"_s.arg(fault, error);
+        if (!check.apply(text, &error)) {
+            *message = u"--fault %1: %2"_s.arg(text, error);
             return Outcome::Error;
         }
     }
