@@ -1,6 +1,8 @@
 #include "PtyPort.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstdlib>
@@ -83,6 +85,7 @@ bool PtyPort::open(QString *error)
 bool PtyPort::makeLink(QString *error)
 {
     const QByteArray link = QFile::encodeName(m_linkPath);
+    QDir().mkpath(QFileInfo(m_linkPath).absolutePath()); // a fresh run folder is fine
     struct stat st {};
     if (lstat(link.constData(), &st) == 0 && !S_ISLNK(st.st_mode)) {
         // Only a link of ours is ever replaced, never a file someone keeps there.

@@ -36,7 +36,7 @@ QStringList readAnswer(QProcess &p)
 TEST(Program, RunsOnALinkTakesCommandsAndQuitsCleanly)
 {
     QTemporaryDir dir;
-    const QString link = dir.filePath(QStringLiteral("kvr1"));
+    const QString link = dir.filePath(QStringLiteral("run/kvr1")); // its folder is made too
     QProcess p;
     p.start(program, {QStringLiteral("--link"), link, QStringLiteral("--rate"), QStringLiteral("20"),
                       QStringLiteral("--no-pace"), QStringLiteral("--op-scale"), QStringLiteral("0"),
