@@ -4,7 +4,7 @@
 #include "access/OperatorButtonLayout.h"
 #include "access/OperatorList.h"
 #include "access/OperatorsModel.h"
-#include "access/ui/DialogPlacement.h"
+#include "app/ui/DialogPlacement.h"
 #include "access/ui/TEditOperatorForm.h"
 
 #include <QContextMenuEvent>

@@ -1,17 +1,10 @@
 #pragma once
-#include <QWidget>
+class QWidget;
 
 namespace kvr {
 
-// Dialogs open centred over the main window, never past its top or left
-// screen edge.
-inline void centreOver(QWidget &dialog, const QWidget &main)
-{
-    dialog.adjustSize();
-    const QRect m = main.frameGeometry();
-    const int left = m.left() + (m.width() - dialog.width()) / 2;
-    const int top = m.top() + (m.height() - dialog.height()) / 2;
-    dialog.move(qMax(0, left), qMax(0, top));
-}
+// Dialogs open centred over the main window, never above or left of the
+// screen's origin.
+void centreOverOwner(QWidget *dialog, const QWidget *owner);
 
 } // namespace kvr

@@ -20,7 +20,7 @@ void DisplayHandlers::ColorsMenuItemClick()
     AppState &s = form_.context().state;
     TColorSelectorForm dialog(&form_);
     dialog.setValues(s.DateTimeInColour, s.Colours);
-    centreOver(dialog, form_);
+    centreOverOwner(&dialog, &form_);
     if (dialog.exec() != QDialog::Accepted)
         return;
     s.DateTimeInColour = dialog.dateTimeInColour();
@@ -35,7 +35,7 @@ void DisplayHandlers::FontMenuItemClick()
     QFontDialog dialog(s.DisplayFont, &form_);
     dialog.setOption(QFontDialog::ScalableFonts, false);
     dialog.setOption(QFontDialog::DontUseNativeDialog, true);
-    centreOver(dialog, form_);
+    centreOverOwner(&dialog, &form_);
     if (dialog.exec() != QDialog::Accepted)
         return;
     QFont font = dialog.selectedFont();

@@ -77,7 +77,7 @@ void EventHandlers::SetAutoCheckTimeMenuItemClick()
     AppState &s = form_.context().state;
     TSetAutoCheckTime dialog(&form_);
     dialog.setSeconds(s.AutoCheckTime);
-    centreOver(dialog, form_);
+    centreOverOwner(&dialog, &form_);
     if (dialog.exec() != QDialog::Accepted)
         return;
     s.AutoCheckTime = dialog.seconds();
@@ -99,7 +99,7 @@ bool EventHandlers::FormKeyDown(QKeyEvent *event)
     if (!hit.getEvents && !hit.clearBuffer)
         return false;
     MainContext &ctx = form_.context();
-    MaintenanceCommands commands(link_, ctx.messages, form_,
+    MaintenanceCommands commands(link_, ctx.messages, form_, ctx.state,
                                  [this](bool on) { connection_.setLoggerOnline(on); });
     if (hit.getEvents)
         commands.getEventsFrom([this] { return TGetEventsForm::ask(&form_); });

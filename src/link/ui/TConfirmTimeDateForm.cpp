@@ -1,7 +1,7 @@
 #include "link/ui/TConfirmTimeDateForm.h"
 
 #include "app/Clock.h"
-#include "link/ui/CentreOverOwner.h"
+#include "app/ui/DialogPlacement.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -76,7 +76,7 @@ void TConfirmTimeDateForm::Timer1Timer()
 void TConfirmTimeDateForm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    centreOverOwner(this);
+    centreOverOwner(this, parentWidget());
 }
 
 std::optional<bool> TConfirmTimeDateForm::ask(QWidget *parent, const Clock &clock, bool sendDaylightInfo)

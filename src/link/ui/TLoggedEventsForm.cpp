@@ -1,6 +1,6 @@
 #include "link/ui/TLoggedEventsForm.h"
 
-#include "link/ui/CentreOverOwner.h"
+#include "app/ui/DialogPlacement.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -76,7 +76,7 @@ LoggedEventMask::Flags TLoggedEventsForm::flags() const
 void TLoggedEventsForm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    centreOverOwner(this);
+    centreOverOwner(this, parentWidget());
 }
 
 bool TLoggedEventsForm::ask(QWidget *parent, LoggedEventMask::Flags &flags)

@@ -1,4 +1,4 @@
-#include "access/ui/DialogPlacement.h"
+#include "app/ui/DialogPlacement.h"
 
 #include <QWidget>
 
@@ -10,6 +10,7 @@ void centreOverOwner(QWidget *dialog, const QWidget *owner)
 {
     if (!dialog || !owner)
         return;
+    dialog->adjustSize();
     const QRect main = owner->window()->frameGeometry();
     const QSize size = dialog->frameGeometry().size();
     const int left = std::max(0, main.left() + (main.width() - size.width()) / 2);
