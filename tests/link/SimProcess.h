@@ -136,7 +136,10 @@ private:
                 return {};
             process_.waitForReadyRead(int(std::clamp<qint64>(deadline.remainingTime(), 1, 100)));
         }
-        return QString::fromLocal8Bit(process_.readLine()).trimmed();
+        QByteArray line = process_.readLine();
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        return QString::fromLocal8Bit(line);
     }
 
     QTemporaryDir dir_;
