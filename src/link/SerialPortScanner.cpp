@@ -6,6 +6,11 @@
 
 #include <algorithm>
 
+#ifndef Q_OS_WIN
+#include <cstring>
+#include <dirent.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace kvr {
@@ -47,26 +52,78 @@ PortEntry makeEntry(int number, const QString &name, const QString &location, bo
     return e;
 }
 
+QList<SerialPortScanner::SystemPort> listSystemPorts()
+{
+    QList<SerialPortScanner::SystemPort> ports;
+    const auto available = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &info : available)
+        ports.append({info.portName(), info.systemLocation(),
+                      info.hasVendorIdentifier() && info.vendorIdentifier() == FtdiVendor,
+                      info.hasVendorIdentifier()});
+    return ports;
+}
+
+// The names of the ttyUSBk nodes in /dev, sorted: one directory read.
+QStringList usbAdapterNodes()
+{
+    QStringList names;
+#ifndef Q_OS_WIN
+    if (DIR *dev = ::opendir("/dev")) {
+        while (const dirent *entry = ::readdir(dev)) {
+            if (std::strncmp(entry->d_name, "ttyUSB", 6) == 0)
+                names.append(QString::fromLocal8Bit(entry->d_name));
+        }
+        ::closedir(dev);
+    }
+    names.sort();
+#endif
+    return names;
+}
+
 } // namespace
 
-SerialPortScanner::SerialPortScanner(std::function<QStringList()> extraPaths)
-    : extraPaths_(std::move(extraPaths))
+SerialPortScanner::SerialPortScanner(std::function<QStringList()> extraPaths, SystemSource source)
+    : extraPaths_(std::move(extraPaths)), source_(std::move(source))
 {
+    if (!source_.listPorts)
+        source_.listPorts = listSystemPorts;
+    if (!source_.adapterNodes)
+        source_.adapterNodes = usbAdapterNodes;
+}
+
+QList<SerialPortScanner::SystemPort> SerialPortScanner::systemPorts(bool windows)
+{
+    if (windows)
+        return source_.listPorts();
+    // Listing the system's ports walks every tty in sysfs (some 20 ms of CPU,
+    // 2 % of a core at one scan a second). Only USB adapters (ttyUSBk) are
+    // offered here, so the list is taken again only when their device nodes
+    // change, or while the system has not yet named the vendor of one.
+    const QStringList nodes = source_.adapterNodes();
+    if (nodes.isEmpty()) {
+        cachedNodes_.clear();
+        cachedPorts_.clear();
+        cacheComplete_ = false;
+        return {};
+    }
+    if (cacheComplete_ && nodes == cachedNodes_)
+        return cachedPorts_;
+    cachedPorts_ = source_.listPorts();
+    cachedNodes_ = nodes;
+    cacheComplete_ = std::all_of(cachedPorts_.cbegin(), cachedPorts_.cend(), [](const SystemPort &p) {
+        return p.identified || !p.portName.startsWith(u"ttyUSB"_s);
+    });
+    return cachedPorts_;
 }
 
 QList<PortEntry> SerialPortScanner::scan()
 {
-    QList<SystemPort> ports;
-    const auto available = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo &info : available)
-        ports.append({info.portName(), info.systemLocation(),
-                      info.hasVendorIdentifier() && info.vendorIdentifier() == FtdiVendor});
 #ifdef Q_OS_WIN
     const bool windows = true;
 #else
     const bool windows = false;
 #endif
-    return entriesFor(ports, extraPaths_ ? extraPaths_() : QStringList{}, windows,
+    return entriesFor(systemPorts(windows), extraPaths_ ? extraPaths_() : QStringList{}, windows,
                       [](const QString &path) { return QFileInfo::exists(path); });
 }
 

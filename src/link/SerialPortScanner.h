@@ -16,10 +16,17 @@ public:
         QString portName;       // "COM3", "ttyUSB0"
         QString systemLocation; // "\\\\.\\COM3", "/dev/ttyUSB0"
         bool ftdi = false;
+        bool identified = true; // the system knew the vendor (it may not yet, just after a plug-in)
+    };
+
+    // Where the system's ports come from; tests put their own in place.
+    struct SystemSource {
+        std::function<QList<SystemPort>()> listPorts; // every serial port the system knows
+        std::function<QStringList()> adapterNodes;    // the USB adapters' device nodes (not on Windows)
     };
 
     // extraPaths is asked on every scan, so a changed setting counts at once.
-    explicit SerialPortScanner(std::function<QStringList()> extraPaths = {});
+    explicit SerialPortScanner(std::function<QStringList()> extraPaths = {}, SystemSource source = {});
 
     QList<PortEntry> scan() override;
 
@@ -32,7 +39,14 @@ public:
     static constexpr int MaxNumber = 255;
 
 private:
+    QList<SystemPort> systemPorts(bool windows);
+
     std::function<QStringList()> extraPaths_;
+    SystemSource source_;
+    // The last list, kept while the adapters' nodes stay the same.
+    QStringList cachedNodes_;
+    QList<SystemPort> cachedPorts_;
+    bool cacheComplete_ = false;
 };
 
 } // namespace kvr

@@ -51,4 +51,58 @@ TEST(SerialPortScanner, ElsewhereTtyUsbAndExtraPathsGetStableNumbers)
     EXPECT_EQ(entries.at(3).location, QStringLiteral("/tmp/other/kvr1"));
 }
 
+#ifndef Q_OS_WIN
+// Listing the system's ports is expensive and the timer scans every second:
+// the list is taken again only when the USB adapters' nodes change, or while
+// the system has not yet told the vendor of one.
+TEST(SerialPortScanner, ListsTheSystemsPortsAgainOnlyWhenTheAdaptersChange)
+{
+    QStringList nodes;
+    QList<Port> ports;
+    int listings = 0;
+    SerialPortScanner scanner({}, {[&] {
+                                       ++listings;
+                                       return ports;
+                                   },
+                                   [&] { return nodes; }});
+
+    struct Step {
+        const char *what;
+        QStringList nodes;
+        QList<Port> ports;
+        bool listed;
+        QList<int> offered;
+    };
+    const Port ftdi0{QStringLiteral("ttyUSB0"), QStringLiteral("/dev/ttyUSB0"), true};
+    const Port unknown1{QStringLiteral("ttyUSB1"), QStringLiteral("/dev/ttyUSB1"), false, false};
+    const Port ftdi1{QStringLiteral("ttyUSB1"), QStringLiteral("/dev/ttyUSB1"), true};
+    const Step steps[] = {
+        {"no adapter: nothing to list", {}, {}, false, {}},
+        {"an adapter comes", {QStringLiteral("ttyUSB0")}, {ftdi0}, true, {1}},
+        {"nothing changed", {QStringLiteral("ttyUSB0")}, {ftdi0}, false, {1}},
+        {"a second one, its vendor not known yet",
+         {QStringLiteral("ttyUSB0"), QStringLiteral("ttyUSB1")},
+         {ftdi0, unknown1},
+         true,
+         {1}},
+        {"asked again until it is known",
+         {QStringLiteral("ttyUSB0"), QStringLiteral("ttyUSB1")},
+         {ftdi0, ftdi1},
+         true,
+         {1, 2}},
+        {"then kept", {QStringLiteral("ttyUSB0"), QStringLiteral("ttyUSB1")}, {ftdi0, ftdi1}, false, {1, 2}},
+        {"the first one goes", {QStringLiteral("ttyUSB1")}, {ftdi1}, true, {2}},
+        {"all gone", {}, {}, false, {}},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        nodes = step.nodes;
+        ports = step.ports;
+        const int before = listings;
+        EXPECT_EQ(numbers(scanner.scan()), step.offered);
+        EXPECT_EQ(listings > before, step.listed);
+    }
+}
+#endif
+
 } // namespace
