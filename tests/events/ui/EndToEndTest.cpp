@@ -19,6 +19,7 @@
 #include "link/LoggerLink.h"
 #include "link/SerialPortScanner.h"
 #include "site/LoggerUserFetch.h"
+#include "site/SiteDataFile.h"
 #include "site/SiteStore.h"
 
 #include <QDir>
@@ -173,6 +174,7 @@ TEST(EndToEnd, EveryDeliveredEventReachesItsDayFileInOrderWithTheDecodedTexts)
     AppState state;
     state.AppDir = appDir.path() + QLatin1Char('/');
     auto site = std::make_unique<SiteData>();
+    SiteDataFile::setDefaults(*site); // as on a first start
     FakeMessageService messages;
     FakeShell shell;
     SystemClock clock;
