@@ -1,5 +1,7 @@
 #include "link/LoggerLink.h"
 
+#include <QScopedValueRollback>
+
 #include "app/AppState.h"
 #include "app/Clock.h"
 #include "app/MainShell.h"
@@ -229,8 +231,9 @@ bool LoggerLink::exchangeFrame(const QByteArray &frame)
 bool LoggerLink::sendFrame(const QByteArray &command)
 {
     const QByteArray frame = FrameCodec::buildFrame(command);
-    if (frame.isEmpty())
+    if (frame.isEmpty() || exchanging_)
         return false;
+    const QScopedValueRollback<bool> guard(exchanging_, true);
     return exchangeFrame(frame);
 }
 
@@ -240,8 +243,11 @@ bool LoggerLink::sendLoggerCommand(const QByteArray &command, QByteArray &reply,
     if (late)
         *late = false;
     const QByteArray frame = FrameCodec::buildFrame(command);
-    if (frame.isEmpty() || count < 0)
+    // A command started from a window message while another one waits on the
+    // line would mix the two replies: it fails at once, nothing is sent.
+    if (frame.isEmpty() || count < 0 || exchanging_)
         return false;
+    const QScopedValueRollback<bool> guard(exchanging_, true);
     const auto code = static_cast<uint8_t>(command.at(1));
     const bool blockRule = code == FrameCodec::BlockCommand && count >= 2;
 

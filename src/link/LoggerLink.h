@@ -83,6 +83,7 @@ private:
     qint64 nextActivityTickMs_ = 0;
     int readTimeoutConstantMs_ = DefaultReadTimeoutConstantMs;
     bool failurePending_ = false;
+    bool exchanging_ = false; // a frame or transaction is waiting on the line
 };
 
 } // namespace kvr

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 
 using namespace kvr;
 using namespace kvr::test;
@@ -218,6 +219,30 @@ TEST_F(LoggerLinkTest, UnplugWhileIdleIsReportedFromTheEventLoop)
         QCoreApplication::processEvents();
     EXPECT_EQ(failures, 1);
     EXPECT_FALSE(link.isOpen());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LoggerLinkTest, ACommandStartedDuringAWaitFailsWithoutTouchingTheLine)
+{
+    // The silent logger keeps the first command waiting while the window is
+    // pumped; a menu command arriving then must not send a second frame.
+    state.Online = true;
+    bool nestedResult = true;
+    bool nestedRan = false;
+    QTimer::singleShot(50, &link, [&] {
+        nestedRan = true;
+        nestedResult = link.sendFrame(Presence);
+    });
+    QByteArray reply;
+    EXPECT_FALSE(link.sendLoggerCommand(Status, reply, 15, 500, false));
+    EXPECT_TRUE(nestedRan);
+    EXPECT_FALSE(nestedResult);
+    EXPECT_EQ(peer.received().size(), 6); // the status frame alone
+    link.sendFrame(Presence);             // the line is free again afterwards
+    EXPECT_EQ(peer.received().size(), 12);
 }
 
 } // namespace
