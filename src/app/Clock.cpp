@@ -11,7 +11,16 @@ QDateTime SystemClock::now() const
 
 QTimeZone SystemClock::zone() const
 {
-    return QTimeZone::systemTimeZone();
+    // Looking the system zone up costs more than converting an event with it,
+    // and every event asks twice; a change of the PC's zone is seen within a
+    // few seconds.
+    const qint64 now = monotonicMs();
+    if (!zoneValid_ || now - zoneCheckedMs_ > 5000) {
+        zone_ = QTimeZone::systemTimeZone();
+        zoneCheckedMs_ = now;
+        zoneValid_ = true;
+    }
+    return zone_;
 }
 
 qint64 SystemClock::monotonicMs() const

@@ -20,6 +20,11 @@ public:
     QDateTime now() const override;
     QTimeZone zone() const override;
     qint64 monotonicMs() const override;
+
+private:
+    mutable QTimeZone zone_;
+    mutable qint64 zoneCheckedMs_ = 0;
+    mutable bool zoneValid_ = false;
 };
 
 } // namespace kvr

@@ -99,20 +99,22 @@ bool EventLogFile::AppendEventToFile(const EventStruct &event)
     const QString name = fileNameFor(event);
     const QString dir = folder();
 
-    bool written = QDir().mkpath(dir);
+    // Windows opens the file unshared; Qt offers no share modes, so
+    // elsewhere only the one running instance guards the append.
+    QFile file(dir + name);
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Append);
+    if (!written && !QDir(dir).exists()) {
+        // The folder is made on the first write (looked for only then: the
+        // check costs more than the append itself).
+        written = QDir().mkpath(dir) && file.open(QIODevice::WriteOnly | QIODevice::Append);
+    }
     if (written) {
-        // Windows opens the file unshared; Qt offers no share modes, so
-        // elsewhere only the one running instance guards the append.
-        QFile file(dir + name);
-        written = file.open(QIODevice::WriteOnly | QIODevice::Append);
-        if (written) {
-            // The record goes out in one write: a short write leaves at most
-            // one truncated record at the end, which the reader stops at.
-            const QByteArray record = encodeRecord(event);
-            written = file.write(record) == record.size() && file.flush();
-            file.close();
-            written = written && file.error() == QFileDevice::NoError;
-        }
+        // The record goes out in one write: a short write leaves at most
+        // one truncated record at the end, which the reader stops at.
+        const QByteArray record = encodeRecord(event);
+        written = file.write(record) == record.size() && file.flush();
+        file.close();
+        written = written && file.error() == QFileDevice::NoError;
     }
     if (!written)
         messages_.error(u"Error"_s, u"Error writing event to file\r\r"_s + name);
