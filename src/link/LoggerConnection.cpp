@@ -221,29 +221,6 @@ void LoggerConnection::comPortMenuItemClick(int number)
     openLoggerPort(number, false, true);
 }
 
-void LoggerConnection::getEventsTimerTick(const std::function<void()> &eventCheck)
-{
-    shell_.setEventsTimerEnabled(false);
-    const bool changed = refreshPortList();
-    if (!state_.Online && changed) {
-        checkForKVR1();
-    } else if (!link_.isOpen()) {
-        setLoggerOnline(false);
-    } else if (view_.autoCheckEnabled()) {
-        ++state_.AutoCheckCount;
-        if (state_.AutoCheckCount >= state_.AutoCheckTime && state_.Online) {
-            if (eventCheck)
-                eventCheck();
-            state_.AutoCheckCount = 0;
-        } else {
-            setLoggerOnline(pingLogger());
-        }
-    } else {
-        setLoggerOnline(pingLogger());
-    }
-    shell_.setEventsTimerEnabled(true);
-}
-
 void LoggerConnection::flashOfflineTimerTimer()
 {
     if (state_.Online)

@@ -52,7 +52,6 @@ public:
 
     // The link part of the one-second events timer; eventCheck runs when the
     // automatic check is due and the logger is online.
-    void getEventsTimerTick(const std::function<void()> &eventCheck);
 
     // Every 500 ms: OFFLINE blinks.
     void flashOfflineTimerTimer();

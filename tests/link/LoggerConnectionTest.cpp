@@ -2,6 +2,7 @@
 #include "FakeConnectionView.h"
 #include "FakeMessageService.h"
 #include "LinkFixture.h"
+#include "PresenceTick.h"
 #include "link/SerialPortScanner.h"
 
 #include <QCoreApplication>
@@ -64,8 +65,6 @@ protected:
     PtyPeer peer;
     LoggerLink link{state, shell, clock};
     LoggerConnection connection{state, link, scanner, view, messages, shell};
-    int eventChecks = 0;
-    std::function<void()> eventCheck = [this] { ++eventChecks; };
 };
 
 TEST_F(ConnectionFixture, OpeningTheLoggerPortGoesOnline)
@@ -98,27 +97,12 @@ TEST_F(ConnectionFixture, TwoGoodChecksLogOnlineOnce)
     view.autoCheck = false;
     connection.refreshPortList();
     connection.openLoggerPort(100, true, true);
-    connection.getEventsTimerTick(eventCheck);
-    connection.getEventsTimerTick(eventCheck);
+    presenceTick(connection);
+    presenceTick(connection);
     EXPECT_EQ(view.actions(), QStringList{QStringLiteral("Online")});
     EXPECT_TRUE(view.getNewEventsEnabled);
-    EXPECT_EQ(eventChecks, 0);
     // Three presence checks and one status read went out.
     EXPECT_EQ(peer.frames().size(), 4u);
-}
-
-TEST_F(ConnectionFixture, AutomaticCheckRunsWhenDue)
-{
-    state.AutoCheckTime = 2;
-    connection.refreshPortList();
-    connection.openLoggerPort(100, true, true); // schedules an immediate check
-    connection.getEventsTimerTick(eventCheck);
-    EXPECT_EQ(eventChecks, 1);
-    EXPECT_EQ(state.AutoCheckCount, 0);
-    connection.getEventsTimerTick(eventCheck); // 1 of 2: a presence check
-    connection.getEventsTimerTick(eventCheck);
-    EXPECT_EQ(eventChecks, 2);
-    EXPECT_TRUE(shell.timerEnabled);
 }
 
 TEST_F(ConnectionFixture, ShortStatusReplyLeavesTheOffset)
@@ -139,7 +123,7 @@ TEST_F(ConnectionFixture, UnpluggingLogsOfflineOnce)
     peer.unplug();
     scanner.entries.clear(); // the adapter is gone from the system too
     for (int tick = 0; tick < 3; ++tick) {
-        connection.getEventsTimerTick(eventCheck);
+        presenceTick(connection);
         pump(20);
     }
     EXPECT_FALSE(state.Online);
@@ -291,7 +275,7 @@ protected:
 
     void tick()
     {
-        connection.getEventsTimerTick({});
+        presenceTick(connection);
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < 20)

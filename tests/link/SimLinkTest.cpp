@@ -4,6 +4,7 @@
 #include "FakeConnectionView.h"
 #include "FakeMessageService.h"
 #include "FakeShell.h"
+#include "PresenceTick.h"
 #include "SimProcess.h"
 #include "app/AppState.h"
 #include "app/Clock.h"
@@ -312,7 +313,7 @@ protected:
     {
         QDeadlineTimer guard(20000);
         while (!done() && !guard.hasExpired()) {
-            connection.getEventsTimerTick({});
+            presenceTick(connection);
             QDeadlineTimer pause(50);
             while (!pause.hasExpired())
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
