@@ -9,6 +9,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "SettingsFileFixture.h"
+
 using namespace Qt::StringLiterals;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -16,20 +18,8 @@ using ::testing::ElementsAreArray;
 namespace kvr {
 namespace {
 
-class AppSettingsTest : public ::testing::Test {
+class AppSettingsTest : public test::SettingsFileFixture {
 protected:
-    QString path() const { return dir.filePath(u"KVR.INI"_s); }
-    void put(const QByteArray &bytes)
-    {
-        QFile f(path());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    QByteArray bytes() const
-    {
-        QFile f(path());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
     // "Section/Key" for every key line of the file, in file order.
     QStringList keysInFile() const
     {
@@ -44,7 +34,6 @@ protected:
         }
         return keys;
     }
-    QTemporaryDir dir;
 };
 
 TEST_F(AppSettingsTest, EmptyFileGivesDefaultsAndActivationWritesItsKeys)

@@ -6,27 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "SettingsFileFixture.h"
+
 using namespace Qt::StringLiterals;
 
 namespace kvr {
 namespace {
 
-class IniFileTest : public ::testing::Test {
-protected:
-    QString path() const { return dir.filePath(u"KVR.INI"_s); }
-    void put(const QByteArray &bytes)
-    {
-        QFile f(path());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    QByteArray bytes() const
-    {
-        QFile f(path());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    QTemporaryDir dir;
-};
+using IniFileTest = test::SettingsFileFixture;
 
 TEST_F(IniFileTest, NamesCompareWithoutLetterCase)
 {

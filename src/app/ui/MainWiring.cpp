@@ -80,8 +80,6 @@ void MainWiring::FormCreate()
     // 6. toolbar item, list colours and font
     form_.ShowToolbarMenuItem->setChecked(window.ShowToolbar);
     form_.applyListAppearance();
-    // 8.-9. the menus that follow the automatic check
-    applyAutoCheckMenus();
 
     logFile_ = std::make_unique<EventLogFile>(s, ctx.messages, ctx.clock);
     eventLog_ = std::make_unique<EventLog>(s, ctx.clock, *form_.CurrentEventsModel, *logFile_);
@@ -96,6 +94,8 @@ void MainWiring::FormCreate()
     link_ = new LinkHandlers(form_, *settings_, *eventLog_);
     events_ =
         new EventHandlers(form_, *settings_, *eventLog_, *siteStore_, link_->link(), link_->connection());
+    // 8.-9. the menus that follow the automatic check
+    events_->applyAutoCheckMenus();
     MainContext &c = form_.context();
     access_ = std::make_unique<AccessHandlers>(
         c.state, c.site, c.messages, &form_,
@@ -123,18 +123,6 @@ void MainWiring::FormCreate()
 
     // After construction: the port list builds both port menus.
     link_->buildPortMenus();
-}
-
-void MainWiring::applyAutoCheckMenus()
-{
-    const AppState &s = form_.context().state;
-    const bool autoCheck = form_.AutoCheckNewEventsMenuItem->isChecked();
-    form_.SetAutoCheckTimeMenuItem->setEnabled(autoCheck);
-    form_.GetNewEventsMenuItem->setEnabled(s.Online && !autoCheck);
-    form_.GetNewEventsButton->setEnabled(s.Online && !autoCheck);
-    form_.SetAutoCheckTimeMenuItem->setText(
-        s.AutoCheckTime < 60 ? QStringLiteral("&Set Auto Check Time (%1 secs)").arg(s.AutoCheckTime)
-                             : QStringLiteral("&Set Auto Check Time (%1 mins)").arg(s.AutoCheckTime / 60));
 }
 
 void MainWiring::FormActivate()

@@ -44,7 +44,6 @@ public:
 
 private:
     MainWindowSettings currentWindowSettings() const;
-    void applyAutoCheckMenus();
     void applyAccess(AccessItems items);
 
     TMainForm &form_;

@@ -54,12 +54,15 @@ void EventHandlers::GetNewEventsMenuItemClick()
     retriever_->GetNewEvents(false);
 }
 
-void EventHandlers::applyMenuState(bool autoCheck)
+void EventHandlers::applyAutoCheckMenus()
 {
-    const AutoCheckMenuState m = AutoCheck::menuState(autoCheck, form_.context().state.Online);
+    const AppState &s = form_.context().state;
+    const AutoCheckMenuState m =
+        AutoCheck::menuState(form_.AutoCheckNewEventsMenuItem->isChecked(), s.Online);
     form_.SetAutoCheckTimeMenuItem->setEnabled(m.setTimeEnabled);
     form_.GetNewEventsMenuItem->setEnabled(m.getNewEventsEnabled);
     form_.GetNewEventsButton->setEnabled(m.getNewEventsEnabled);
+    form_.SetAutoCheckTimeMenuItem->setText(AutoCheck::menuCaption(s.AutoCheckTime));
 }
 
 void EventHandlers::AutoCheckNewEventsMenuItemClick()
@@ -68,7 +71,7 @@ void EventHandlers::AutoCheckNewEventsMenuItemClick()
     const bool was = !form_.AutoCheckNewEventsMenuItem->isChecked();
     const AutoCheckMenuState m = AutoCheck::toggle(was, form_.context().state.Online, form_.context().state);
     form_.AutoCheckNewEventsMenuItem->setChecked(m.autoCheck);
-    applyMenuState(m.autoCheck);
+    applyAutoCheckMenus();
     settings_.writeAutoCheck(m.autoCheck);
 }
 
@@ -81,7 +84,7 @@ void EventHandlers::SetAutoCheckTimeMenuItemClick()
     if (dialog.exec() != QDialog::Accepted)
         return;
     s.AutoCheckTime = dialog.seconds();
-    form_.SetAutoCheckTimeMenuItem->setText(AutoCheck::menuCaption(s.AutoCheckTime));
+    applyAutoCheckMenus();
     settings_.writeAutoCheckTime();
 }
 

@@ -36,6 +36,8 @@ public:
     void SetAutoCheckTimeMenuItemClick();
     void GetEventsTimerTimer();
     bool FormKeyDown(QKeyEvent *event);
+    // The items that follow the automatic check, and the interval's caption.
+    void applyAutoCheckMenus();
 
     EventDecoder &decoder() { return *decoder_; }
     EventRetriever &retriever() { return *retriever_; }
@@ -54,8 +56,6 @@ public:
     void setLoggerOnline(bool online) override;
 
 private:
-    void applyMenuState(bool autoCheck);
-
     TMainForm &form_;
     AppSettings &settings_;
     EventLog &eventLog_;
