@@ -14,6 +14,8 @@ public:
     virtual bool isPlugged() const = 0;
     virtual QString devicePath() const = 0;
     virtual QString linkPath() const = 0;
+    // Bytes of answers still on their way out (paced, or waiting for a gap).
+    virtual qsizetype queuedOutput() const = 0;
     virtual void quit() = 0;
 };
 

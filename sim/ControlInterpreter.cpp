@@ -84,6 +84,7 @@ QStringList ControlInterpreter::execute(const QString &line, qint64 nowMs)
                                             : u"unplugged"_s);
             if (!m_host->linkPath().isEmpty())
                 out.insert(1, u"link %1"_s.arg(m_host->linkPath()));
+            out << u"output queued %1 bytes"_s.arg(m_host->queuedOutput());
         }
         return out << Ok;
     }

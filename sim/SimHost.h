@@ -39,6 +39,7 @@ public:
     bool isPlugged() const override { return m_pty.isOpen(); }
     QString devicePath() const override { return m_pty.devicePath(); }
     QString linkPath() const override { return m_pty.linkPath(); }
+    qsizetype queuedOutput() const override { return m_out.queuedBytes() + (m_device.hasOutput() ? 1 : 0); }
     void quit() override;
 
 Q_SIGNALS:

@@ -246,20 +246,19 @@ TEST_F(SimLink, LineFaultsEndTheTransactionAndTheLineRecovers)
         int count; // -1: a bare frame
         bool ok;
         bool late;
-        int strayMs = 0; // how long the rest of a given-up answer may still take to come
     };
     const Case cases[] = {
-        {"noreply", command('E'), 2, false, false},        // nothing at all
-        {"noreply", command(0x70), -1, false, false},      // also for a bare frame
-        {"wrongreply", command('E'), 2, false, false},     // a reply of the wrong form
-        {"wrongreply", command(0x70), -1, false, false},   // also for a bare frame
-        {"noack", command('I'), 12, false, false},         // no 'G'
-        {"short", command('I'), 12, false, false},         // the data stop early
-        {"slow=50", command('I'), 12, true, false},        // inside the wait for the first byte
-        {"slow=700", command('I'), 12, false, false, 700}, // past it and the one-byte read behind it
-        {"garbage=7", command('E'), 2, true, false},       // the next frame drains it
-        {"badsum", command('F'), 2, false, false},         // a block that does not add up
-        {"late", command('F'), 2, true, true},             // one stray byte inside the block
+        {"noreply", command('E'), 2, false, false},      // nothing at all
+        {"noreply", command(0x70), -1, false, false},    // also for a bare frame
+        {"wrongreply", command('E'), 2, false, false},   // a reply of the wrong form
+        {"wrongreply", command(0x70), -1, false, false}, // also for a bare frame
+        {"noack", command('I'), 12, false, false},       // no 'G'
+        {"short", command('I'), 12, false, false},       // the data stop early
+        {"slow=50", command('I'), 12, true, false},      // inside the wait for the first byte
+        {"slow=700", command('I'), 12, false, false},    // past it and the one-byte read behind it
+        {"garbage=7", command('E'), 2, true, false},     // the next frame drains it
+        {"badsum", command('F'), 2, false, false},       // a block that does not add up
+        {"late", command('F'), 2, true, true},           // one stray byte inside the block
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fault);
@@ -284,10 +283,10 @@ TEST_F(SimLink, LineFaultsEndTheTransactionAndTheLineRecovers)
                 found = QByteArray(data).remove(i, 1) == clean.mid(2, length);
             EXPECT_TRUE(found) << "the late block holds the clean data and one more byte";
         }
-        // The logger finishes an answer the program gave up on; the next
-        // frame only drains what has arrived by then.
-        for (QDeadlineTimer rest(c.strayMs); !rest.hasExpired();)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // The logger finishes an answer the program gave up on, and stray
+        // bytes may trail an answer; the next frame only drains what has
+        // arrived by then, so let the simulator's line fall quiet first.
+        ASSERT_TRUE(sim.waitForQuietLine());
         EXPECT_EQ(LoggerCommands::queryEventCount(link), waiting()) << "the line works again";
     }
 }

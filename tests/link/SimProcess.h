@@ -94,6 +94,22 @@ public:
         }
     }
 
+    // Waits until the simulator has put every byte of its answers on the
+    // line, so what a test sends next cannot meet the tail of an earlier one.
+    bool waitForQuietLine(int guardMs = 10000)
+    {
+        static const QRegularExpression queued(QStringLiteral("^output queued (\\d+) bytes$"));
+        for (QDeadlineTimer deadline(guardMs); !deadline.hasExpired();) {
+            for (const QString &l : command(QStringLiteral("status"))) {
+                const auto m = queued.match(l);
+                if (m.hasMatch() && m.captured(1).toInt() == 0)
+                    return true;
+            }
+            process_.waitForReadyRead(5);
+        }
+        return false;
+    }
+
     // Every stored event, oldest first; delivered = before the read position.
     std::vector<StoredEvent> storedEvents()
     {
