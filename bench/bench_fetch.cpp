@@ -73,13 +73,13 @@ public:
 // Times every transaction by command code and counts its bytes on the wire.
 class TimedChannel : public LoggerChannel {
 public:
-    explicit TimedChannel(LoggerChannel &link) : link_(link) {}
+    explicit TimedChannel(LoggerChannel &link) : m_link(link) {}
     bool sendLoggerCommand(const QByteArray &command, QByteArray &reply, int count, int firstByteTimeoutMs,
                            bool showBusy, bool *late) override
     {
         QElapsedTimer t;
         t.start();
-        const bool ok = link_.sendLoggerCommand(command, reply, count, firstByteTimeoutMs, showBusy, late);
+        const bool ok = m_link.sendLoggerCommand(command, reply, count, firstByteTimeoutMs, showBusy, late);
         const char code = command.at(1);
         nanoseconds[code] += t.nsecsElapsed();
         ++calls[code];
@@ -89,7 +89,7 @@ public:
             records += FrameCodec::blockLength(reply) / 10;
         return ok;
     }
-    bool sendFrame(const QByteArray &command) override { return link_.sendFrame(command); }
+    bool sendFrame(const QByteArray &command) override { return m_link.sendFrame(command); }
 
     std::map<char, qint64> nanoseconds;
     std::map<char, int> calls;
@@ -97,33 +97,33 @@ public:
     int records = 0;
 
 private:
-    LoggerChannel &link_;
+    LoggerChannel &m_link;
 };
 
 class Sync : public SiteSync {
 public:
     Sync(LoggerChannel &channel, MainShell &shell, MessageService &messages, SiteData &site, SiteStore &store,
          bool enabled)
-        : users_(channel, shell, messages, site), controllers_(channel, site), store_(store),
-          enabled_(enabled)
+        : m_users(channel, shell, messages, site), m_controllers(channel, site), m_store(store),
+          m_enabled(enabled)
     {
     }
     void fetchLoggerUser(int slot, bool takeName, bool takeCode) override
     {
-        if (enabled_)
-            users_.FetchLoggerUser(slot, takeName, takeCode);
+        if (m_enabled)
+            m_users.FetchLoggerUser(slot, takeName, takeCode);
     }
     bool fetchLoggerController(int slot) override
     {
-        return enabled_ && !controllers_.FetchLoggerController(slot);
+        return m_enabled && !m_controllers.FetchLoggerController(slot);
     }
     void saveSiteData() override
     {
-        if (!enabled_)
+        if (!m_enabled)
             return;
         QElapsedTimer t;
         t.start();
-        store_.SaveSiteData();
+        m_store.SaveSiteData();
         saveNs += t.nsecsElapsed();
         ++saves;
     }
@@ -131,10 +131,10 @@ public:
     int saves = 0;
 
 private:
-    LoggerUserFetch users_;
-    LoggerControllerFetch controllers_;
-    SiteStore &store_;
-    bool enabled_;
+    LoggerUserFetch m_users;
+    LoggerControllerFetch m_controllers;
+    SiteStore &m_store;
+    bool m_enabled;
 };
 
 // The paced simulator with 10,000 stored events and the program's link,

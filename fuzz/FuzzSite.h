@@ -12,12 +12,12 @@ namespace kvr::fuzz {
 // so later records of the same input meet the changed data.
 class FuzzSiteSync : public SiteSync {
 public:
-    explicit FuzzSiteSync(SiteData &site) : site_(site) {}
+    explicit FuzzSiteSync(SiteData &site) : m_site(site) {}
     void fetchLoggerUser(int slot, bool takeName, bool takeCode) override
     {
         if (slot < 0 || slot >= UserCount)
             __builtin_trap();
-        UserStruct &user = site_.Users[slot];
+        UserStruct &user = m_site.Users[slot];
         if (takeName)
             user.Name = QStringLiteral("Fetched");
         if (takeCode)
@@ -29,13 +29,13 @@ public:
     {
         if (slot < 0 || slot >= ControllerCount)
             __builtin_trap();
-        site_.Controllers[slot].Type = uint8_t(slot % 6 + 1);
+        m_site.Controllers[slot].Type = uint8_t(slot % 6 + 1);
         return true;
     }
     void saveSiteData() override {}
 
 private:
-    SiteData &site_;
+    SiteData &m_site;
 };
 
 // Controllers of every type (and two unknown ones), a few users, a name

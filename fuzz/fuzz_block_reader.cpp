@@ -18,34 +18,34 @@ namespace {
 
 class FuzzChannel : public LoggerChannel {
 public:
-    FuzzChannel(const uint8_t *data, size_t size) : data_(data), size_(size) {}
+    FuzzChannel(const uint8_t *data, size_t size) : m_data(data), m_size(size) {}
 
     bool sendLoggerCommand(const QByteArray &command, QByteArray &reply, int, int, bool, bool *late) override
     {
         reply.clear();
         if (command.size() < 2 || command[1] != 'F')
             return true;
-        if (at_ >= size_)
+        if (m_at >= m_size)
             return false;
-        const uint8_t control = data_[at_++];
+        const uint8_t control = m_data[m_at++];
         if (late)
             *late = (control & 2) != 0;
         size_t length = 0;
-        if (at_ + 2 <= size_) {
-            length = (size_t(data_[at_]) << 8 | data_[at_ + 1]) % 1100;
-            at_ += 2;
+        if (m_at + 2 <= m_size) {
+            length = (size_t(m_data[m_at]) << 8 | m_data[m_at + 1]) % 1100;
+            m_at += 2;
         }
-        length = std::min(length, size_ - at_);
-        reply = QByteArray(reinterpret_cast<const char *>(data_ + at_), qsizetype(length));
-        at_ += length;
+        length = std::min(length, m_size - m_at);
+        reply = QByteArray(reinterpret_cast<const char *>(m_data + m_at), qsizetype(length));
+        m_at += length;
         return (control & 1) != 0;
     }
     bool sendFrame(const QByteArray &) override { return true; }
 
 private:
-    const uint8_t *data_;
-    size_t size_;
-    size_t at_ = 0;
+    const uint8_t *m_data;
+    size_t m_size;
+    size_t m_at = 0;
 };
 
 class QuietShell : public MainShell {

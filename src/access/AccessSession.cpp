@@ -2,7 +2,7 @@
 
 namespace kvr {
 
-AccessSession::AccessSession(AppState &state, Hooks hooks) : state_(state), hooks_(std::move(hooks))
+AccessSession::AccessSession(AppState &state, Hooks hooks) : m_state(state), m_hooks(std::move(hooks))
 {
 }
 
@@ -17,30 +17,30 @@ EventStruct AccessSession::operatorEvent(const QString &name, const QString &act
 
 AccessItems AccessSession::enabledItems() const
 {
-    return state_.CurrentOperator ? AccessTable::loggedIn(state_.CurrentOperator->Level)
+    return m_state.CurrentOperator ? AccessTable::loggedIn(m_state.CurrentOperator->Level)
                                   : AccessTable::loggedOut();
 }
 
 void AccessSession::logIn(Operator &op)
 {
-    state_.CurrentOperator = &op;
-    if (hooks_.logSoftwareEvent)
-        hooks_.logSoftwareEvent(operatorEvent(op.Name, QStringLiteral("Logged On")));
-    if (hooks_.applyAccess)
-        hooks_.applyAccess(enabledItems());
+    m_state.CurrentOperator = &op;
+    if (m_hooks.logSoftwareEvent)
+        m_hooks.logSoftwareEvent(operatorEvent(op.Name, QStringLiteral("Logged On")));
+    if (m_hooks.applyAccess)
+        m_hooks.applyAccess(enabledItems());
     // The connection-dependent items inside the menus just enabled follow the
     // logger's state.
-    if (hooks_.checkLogger)
-        hooks_.checkLogger();
+    if (m_hooks.checkLogger)
+        m_hooks.checkLogger();
 }
 
 void AccessSession::logOut()
 {
-    if (state_.CurrentOperator && hooks_.logSoftwareEvent)
-        hooks_.logSoftwareEvent(operatorEvent(state_.CurrentOperator->Name, QStringLiteral("Logged Off")));
-    state_.CurrentOperator = nullptr;
-    if (hooks_.applyAccess)
-        hooks_.applyAccess(enabledItems());
+    if (m_state.CurrentOperator && m_hooks.logSoftwareEvent)
+        m_hooks.logSoftwareEvent(operatorEvent(m_state.CurrentOperator->Name, QStringLiteral("Logged Off")));
+    m_state.CurrentOperator = nullptr;
+    if (m_hooks.applyAccess)
+        m_hooks.applyAccess(enabledItems());
 }
 
 } // namespace kvr

@@ -28,15 +28,15 @@ public:
     void logIn(Operator &op);
     void logOut();
 
-    bool loggedIn() const { return state_.CurrentOperator != nullptr; }
+    bool loggedIn() const { return m_state.CurrentOperator != nullptr; }
     // The items the window should show enabled now.
     AccessItems enabledItems() const;
 
     static EventStruct operatorEvent(const QString &name, const QString &action);
 
 private:
-    AppState &state_;
-    Hooks hooks_;
+    AppState &m_state;
+    Hooks m_hooks;
 };
 
 } // namespace kvr

@@ -11,42 +11,42 @@
 namespace kvr {
 
 OperatorsModel::OperatorsModel(AppState &state, SiteData &site, QObject *parent)
-    : QAbstractTableModel(parent), state_(state), site_(site)
+    : QAbstractTableModel(parent), m_state(state), m_site(site)
 {
     rebuild();
 }
 
 void OperatorsModel::fill(Row &row) const
 {
-    row.no = OperatorList::position(site_.Operators, row.op);
-    row.name = LevelRule::displayName(state_.CurrentOperator, *row.op);
+    row.no = OperatorList::position(m_site.Operators, row.op);
+    row.name = LevelRule::displayName(m_state.CurrentOperator, *row.op);
     row.level = QString::number(row.op->Level);
 }
 
 void OperatorsModel::rebuild()
 {
     beginResetModel();
-    rows_.clear();
-    for (Operator &op : site_.Operators) {
+    m_rows.clear();
+    for (Operator &op : m_site.Operators) {
         Row row;
         row.op = &op;
         fill(row);
-        rows_.push_back(row);
+        m_rows.push_back(row);
     }
-    sortColumn_ = NoColumn;
-    sortOrder_ = Qt::AscendingOrder;
+    m_sortColumn = NoColumn;
+    m_sortOrder = Qt::AscendingOrder;
     endResetModel();
 }
 
 Operator *OperatorsModel::operatorAt(int row) const
 {
-    return (row >= 0 && row < int(rows_.size())) ? rows_[size_t(row)].op : nullptr;
+    return (row >= 0 && row < int(m_rows.size())) ? m_rows[size_t(row)].op : nullptr;
 }
 
 int OperatorsModel::rowOf(const Operator *op) const
 {
-    for (size_t i = 0; i < rows_.size(); ++i) {
-        if (rows_[i].op == op)
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].op == op)
             return int(i);
     }
     return -1;
@@ -54,9 +54,9 @@ int OperatorsModel::rowOf(const Operator *op) const
 
 QString OperatorsModel::text(int row, int column) const
 {
-    if (row < 0 || row >= int(rows_.size()))
+    if (row < 0 || row >= int(m_rows.size()))
         return {};
-    const Row &r = rows_[size_t(row)];
+    const Row &r = m_rows[size_t(row)];
     switch (column) {
     case NoColumn:
         return QString::number(r.no);
@@ -71,30 +71,30 @@ QString OperatorsModel::text(int row, int column) const
 
 void OperatorsModel::refreshRow(int row)
 {
-    if (row < 0 || row >= int(rows_.size()))
+    if (row < 0 || row >= int(m_rows.size()))
         return;
-    fill(rows_[size_t(row)]);
+    fill(m_rows[size_t(row)]);
     Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
 int OperatorsModel::appendRow(Operator *op)
 {
-    const int row = int(rows_.size());
+    const int row = int(m_rows.size());
     beginInsertRows({}, row, row);
     Row r;
     r.op = op;
     fill(r);
-    rows_.push_back(r);
+    m_rows.push_back(r);
     endInsertRows();
     return row;
 }
 
 void OperatorsModel::removeOperatorRow(int row)
 {
-    if (row < 0 || row >= int(rows_.size()))
+    if (row < 0 || row >= int(m_rows.size()))
         return;
     beginRemoveRows({}, row, row);
-    rows_.erase(rows_.begin() + row);
+    m_rows.erase(m_rows.begin() + row);
     endRemoveRows();
     renumber();
 }
@@ -103,31 +103,31 @@ void OperatorsModel::renumber()
 {
     // "No" is always the operator's position in the list, which moves up for
     // everyone behind a deleted operator.
-    for (Row &r : rows_)
-        r.no = OperatorList::position(site_.Operators, r.op);
-    if (!rows_.empty())
-        Q_EMIT dataChanged(index(0, NoColumn), index(int(rows_.size()) - 1, NoColumn));
+    for (Row &r : m_rows)
+        r.no = OperatorList::position(m_site.Operators, r.op);
+    if (!m_rows.empty())
+        Q_EMIT dataChanged(index(0, NoColumn), index(int(m_rows.size()) - 1, NoColumn));
 }
 
 void OperatorsModel::sortBy(int column)
 {
-    if (column == sortColumn_)
-        sort(column, sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder);
+    if (column == m_sortColumn)
+        sort(column, m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder);
     else
         sort(column, Qt::AscendingOrder);
 }
 
 void OperatorsModel::resort()
 {
-    sort(sortColumn_, sortOrder_);
+    sort(m_sortColumn, m_sortOrder);
 }
 
 void OperatorsModel::sort(int column, Qt::SortOrder order)
 {
     if (column < 0 || column >= ColumnCount)
         return;
-    sortColumn_ = column;
-    sortOrder_ = order;
+    m_sortColumn = column;
+    m_sortOrder = order;
     const bool ascending = order == Qt::AscendingOrder;
 
     QCollator collator;
@@ -151,7 +151,7 @@ void OperatorsModel::sort(int column, Qt::SortOrder order)
     for (const QModelIndex &idx : before)
         persistentOps.push_back(operatorAt(idx.row()));
 
-    std::stable_sort(rows_.begin(), rows_.end(), less);
+    std::stable_sort(m_rows.begin(), m_rows.end(), less);
 
     QModelIndexList after;
     after.reserve(before.size());
@@ -165,7 +165,7 @@ void OperatorsModel::sort(int column, Qt::SortOrder order)
 
 int OperatorsModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(rows_.size());
+    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 int OperatorsModel::columnCount(const QModelIndex &parent) const
@@ -175,13 +175,13 @@ int OperatorsModel::columnCount(const QModelIndex &parent) const
 
 QVariant OperatorsModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= int(rows_.size()))
+    if (!index.isValid() || index.row() >= int(m_rows.size()))
         return {};
     switch (role) {
     case Qt::DisplayRole:
         return text(index.row(), index.column());
     case Qt::FontRole:
-        return state_.DisplayFont;
+        return m_state.DisplayFont;
     case Qt::TextAlignmentRole:
         if (index.column() == LevelColumn)
             return int(Qt::AlignCenter);

@@ -44,8 +44,8 @@ public:
     void sortBy(int column);
     // F5: sort again by the current column and order.
     void resort();
-    int sortColumn() const { return sortColumn_; }
-    Qt::SortOrder sortOrder() const { return sortOrder_; }
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
 
     void sort(int column, Qt::SortOrder order) override;
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -63,11 +63,11 @@ private:
     void fill(Row &row) const;
     void renumber();
 
-    AppState &state_;
-    SiteData &site_;
-    std::vector<Row> rows_;
-    int sortColumn_ = NoColumn;
-    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    AppState &m_state;
+    SiteData &m_site;
+    std::vector<Row> m_rows;
+    int m_sortColumn = NoColumn;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };
 
 } // namespace kvr

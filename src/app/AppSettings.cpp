@@ -115,7 +115,7 @@ constexpr int MaxAutoCheckTime = 3600;
 
 } // namespace
 
-AppSettings::AppSettings(IniFile &ini, AppState &state) : ini_(ini), state_(state)
+AppSettings::AppSettings(IniFile &ini, AppState &state) : m_ini(ini), m_state(state)
 {
 }
 
@@ -132,8 +132,8 @@ void AppSettings::applyFontStyle(QFont &font, int style)
 
 void AppSettings::readAtCreate(MainWindowSettings &window)
 {
-    const IniFile &ini = ini_;
-    AppState &s = state_;
+    const IniFile &ini = m_ini;
+    AppState &s = m_state;
 
     read(ini, Main, u"Top"_s, window.Top);
     read(ini, Main, u"Left"_s, window.Left);
@@ -156,7 +156,7 @@ void AppSettings::readAtCreate(MainWindowSettings &window)
     read(ini, Main, u"AutoCheckTime"_s, s.AutoCheckTime);
     if (s.AutoCheckTime > MaxAutoCheckTime) {
         s.AutoCheckTime = MaxAutoCheckTime;
-        ini_.writeInteger(Main, u"AutoCheckTime"_s, s.AutoCheckTime);
+        m_ini.writeInteger(Main, u"AutoCheckTime"_s, s.AutoCheckTime);
     }
     read(ini, Main, u"AutoCheck"_s, window.AutoCheck);
     read(ini, Main, u"SendDLSInfo"_s, s.SendDLSInfo);
@@ -194,38 +194,38 @@ void AppSettings::readAtCreate(MainWindowSettings &window)
 
 int AppSettings::readWindowState(int currentState)
 {
-    if (ini_.keyExists(Main, u"WindowState"_s))
-        return ini_.readInteger(Main, u"WindowState"_s, currentState);
-    ini_.writeInteger(Main, u"WindowState"_s, currentState);
+    if (m_ini.keyExists(Main, u"WindowState"_s))
+        return m_ini.readInteger(Main, u"WindowState"_s, currentState);
+    m_ini.writeInteger(Main, u"WindowState"_s, currentState);
     return currentState;
 }
 
 void AppSettings::readAtActivate()
 {
-    const IniFile::Batch batch(ini_);
-    if (ini_.keyExists(Main, u"ComPort"_s)) {
+    const IniFile::Batch batch(m_ini);
+    if (m_ini.keyExists(Main, u"ComPort"_s)) {
         // The port is held in a byte; a number that does not fit keeps the
         // current port rather than wrapping to some other one.
-        const int port = ini_.readInteger(Main, u"ComPort"_s, state_.ComPortNumber);
+        const int port = m_ini.readInteger(Main, u"ComPort"_s, m_state.ComPortNumber);
         if (port >= 1 && port <= 255)
-            state_.ComPortNumber = uint8_t(port);
+            m_state.ComPortNumber = uint8_t(port);
     } else {
         writeComPort();
     }
     for (const auto &[key, flag] : logKeys()) {
-        if (ini_.keyExists(Events, key))
-            state_.*flag = ini_.readBool(Events, key, state_.*flag);
+        if (m_ini.keyExists(Events, key))
+            m_state.*flag = m_ini.readBool(Events, key, m_state.*flag);
         else
-            ini_.writeBool(Events, key, state_.*flag);
+            m_ini.writeBool(Events, key, m_state.*flag);
     }
-    ini_.deleteKey(Events, u"ShowEgressReleased"_s);
-    ini_.deleteKey(Events, u"ShowControllerName"_s);
+    m_ini.deleteKey(Events, u"ShowEgressReleased"_s);
+    m_ini.deleteKey(Events, u"ShowControllerName"_s);
 }
 
 void AppSettings::writeAtClose(const MainWindowSettings &window)
 {
-    IniFile &ini = ini_;
-    const AppState &s = state_;
+    IniFile &ini = m_ini;
+    const AppState &s = m_state;
     const IniFile::Batch batch(ini);
 
     ini.writeInteger(Main, u"WindowState"_s, window.WindowState == 1 ? 0 : window.WindowState);
@@ -280,82 +280,82 @@ void AppSettings::writeAtClose(const MainWindowSettings &window)
 
 void AppSettings::writeColours()
 {
-    ini_.writeBool(Colours, u"DateTimeInColour"_s, state_.DateTimeInColour);
+    m_ini.writeBool(Colours, u"DateTimeInColour"_s, m_state.DateTimeInColour);
     for (size_t i = 0; i < ColourKeys.size(); ++i)
-        ini_.writeInteger(Colours, ColourKeys[i], int(state_.Colours[i]));
+        m_ini.writeInteger(Colours, ColourKeys[i], int(m_state.Colours[i]));
 }
 
 void AppSettings::writeDisplayFont()
 {
-    ini_.writeString(Main, u"Font"_s, state_.DisplayFont.family());
-    ini_.writeInteger(Main, u"FontSize"_s, state_.DisplayFont.pointSize());
-    ini_.writeInteger(Main, u"FontStyle"_s, fontStyleNumber(state_.DisplayFont));
+    m_ini.writeString(Main, u"Font"_s, m_state.DisplayFont.family());
+    m_ini.writeInteger(Main, u"FontSize"_s, m_state.DisplayFont.pointSize());
+    m_ini.writeInteger(Main, u"FontStyle"_s, fontStyleNumber(m_state.DisplayFont));
 }
 
 void AppSettings::writeAutoCheck(bool on)
 {
-    ini_.writeBool(Main, u"AutoCheck"_s, on);
+    m_ini.writeBool(Main, u"AutoCheck"_s, on);
 }
 
 void AppSettings::writeAutoCheckTime()
 {
-    ini_.writeInteger(Main, u"AutoCheckTime"_s, state_.AutoCheckTime);
+    m_ini.writeInteger(Main, u"AutoCheckTime"_s, m_state.AutoCheckTime);
 }
 
 void AppSettings::writeShowToolbar(bool shown)
 {
-    ini_.writeBool(Main, u"ShowToolbar"_s, shown);
+    m_ini.writeBool(Main, u"ShowToolbar"_s, shown);
 }
 
 void AppSettings::writeLoggedEvents()
 {
     for (const auto &[key, flag] : logKeys())
-        ini_.writeBool(Events, key, state_.*flag);
+        m_ini.writeBool(Events, key, m_state.*flag);
 }
 
 void AppSettings::writeComPort()
 {
-    ini_.writeInteger(Main, u"ComPort"_s, state_.ComPortNumber);
+    m_ini.writeInteger(Main, u"ComPort"_s, m_state.ComPortNumber);
 }
 
 void AppSettings::writeEventsSavePath()
 {
-    ini_.writeString(Events, u"SavePath"_s, state_.EventsSavePath);
+    m_ini.writeString(Events, u"SavePath"_s, m_state.EventsSavePath);
 }
 
 void AppSettings::writeUsersSavePath()
 {
-    ini_.writeString(Users, u"SavePath"_s, state_.UsersSavePath);
+    m_ini.writeString(Users, u"SavePath"_s, m_state.UsersSavePath);
 }
 
 bool AppSettings::readUpdateControllersChecked()
 {
     bool checked = true;
-    read(ini_, Users, u"UpdateControllersChecked"_s, checked);
+    read(m_ini, Users, u"UpdateControllersChecked"_s, checked);
     return checked;
 }
 
 void AppSettings::writeUpdateControllersChecked(bool checked)
 {
-    ini_.writeBool(Users, u"UpdateControllersChecked"_s, checked);
+    m_ini.writeBool(Users, u"UpdateControllersChecked"_s, checked);
 }
 
 bool AppSettings::readSendSettingsChecked()
 {
     bool checked = true;
-    read(ini_, Controllers, u"SendSettingsChecked"_s, checked);
+    read(m_ini, Controllers, u"SendSettingsChecked"_s, checked);
     return checked;
 }
 
 void AppSettings::writeSendSettingsChecked(bool checked)
 {
-    ini_.writeBool(Controllers, u"SendSettingsChecked"_s, checked);
+    m_ini.writeBool(Controllers, u"SendSettingsChecked"_s, checked);
 }
 
 QStringList AppSettings::extraPorts() const
 {
     QStringList ports;
-    const QString extra = ini_.readString(u"Ports"_s, u"Extra"_s, QString());
+    const QString extra = m_ini.readString(u"Ports"_s, u"Extra"_s, QString());
     for (const QString &part : extra.split(u';', Qt::SkipEmptyParts)) {
         const QString port = part.trimmed();
         if (!port.isEmpty())
@@ -368,8 +368,8 @@ MaintenanceWords AppSettings::maintenanceWords() const
 {
     MaintenanceWords words;
     const QString section = u"Maintenance"_s;
-    const QString getEvents = ini_.readString(section, u"GetEventsWord"_s, words.GetEvents).toUpper();
-    const QString clearBuffer = ini_.readString(section, u"ClearBufferWord"_s, words.ClearBuffer).toUpper();
+    const QString getEvents = m_ini.readString(section, u"GetEventsWord"_s, words.GetEvents).toUpper();
+    const QString clearBuffer = m_ini.readString(section, u"ClearBufferWord"_s, words.ClearBuffer).toUpper();
     if (isMaintenanceWord(getEvents))
         words.GetEvents = getEvents;
     if (isMaintenanceWord(clearBuffer))

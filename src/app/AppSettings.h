@@ -88,8 +88,8 @@ public:
     static void applyFontStyle(QFont &font, int style);
 
 private:
-    IniFile &ini_;
-    AppState &state_;
+    IniFile &m_ini;
+    AppState &m_state;
 };
 
 } // namespace kvr

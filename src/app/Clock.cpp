@@ -15,12 +15,12 @@ QTimeZone SystemClock::zone() const
     // and every event asks twice; a change of the PC's zone is seen within a
     // few seconds.
     const qint64 now = monotonicMs();
-    if (!zoneValid_ || now - zoneCheckedMs_ > 5000) {
-        zone_ = QTimeZone::systemTimeZone();
-        zoneCheckedMs_ = now;
-        zoneValid_ = true;
+    if (!m_zoneValid || now - m_zoneCheckedMs > 5000) {
+        m_zone = QTimeZone::systemTimeZone();
+        m_zoneCheckedMs = now;
+        m_zoneValid = true;
     }
-    return zone_;
+    return m_zone;
 }
 
 qint64 SystemClock::monotonicMs() const

@@ -22,9 +22,9 @@ public:
     qint64 monotonicMs() const override;
 
 private:
-    mutable QTimeZone zone_;
-    mutable qint64 zoneCheckedMs_ = 0;
-    mutable bool zoneValid_ = false;
+    mutable QTimeZone m_zone;
+    mutable qint64 m_zoneCheckedMs = 0;
+    mutable bool m_zoneValid = false;
 };
 
 } // namespace kvr

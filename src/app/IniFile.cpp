@@ -61,25 +61,25 @@ QString unquoted(const QString &value)
 
 } // namespace
 
-IniFile::IniFile(QString path) : path_(std::move(path))
+IniFile::IniFile(QString path) : m_path(std::move(path))
 {
-    QFile file(path_);
+    QFile file(m_path);
     if (!file.exists())
         return; // created by the first write
     if (!file.open(QIODevice::ReadOnly)) {
-        keepFile_ = true;
+        m_keepFile = true;
         return;
     }
     const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        keepFile_ = true;
+        m_keepFile = true;
         return;
     }
     const QString text = cp1252::decode(data);
-    lines_ = text.split(u'\n');
+    m_lines = text.split(u'\n');
     if (text.endsWith(u'\n'))
-        lines_.removeLast();
-    for (QString &line : lines_) {
+        m_lines.removeLast();
+    for (QString &line : m_lines) {
         if (line.endsWith(u'\r'))
             line.chop(1);
     }
@@ -88,8 +88,8 @@ IniFile::IniFile(QString path) : path_(std::move(path))
 IniFile::Position IniFile::find(const QString &section, const QString &key) const
 {
     Position found;
-    for (qsizetype i = 0; i < lines_.size(); ++i) {
-        const QString &line = lines_.at(i);
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        const QString &line = m_lines.at(i);
         if (const auto name = sectionName(line)) {
             if (found.section >= 0)
                 break; // end of our section
@@ -119,7 +119,7 @@ std::optional<QString> IniFile::rawValue(const QString &section, const QString &
     const Position at = find(section, key);
     if (at.key < 0)
         return std::nullopt;
-    return keyLine(lines_.at(at.key))->value.toString();
+    return keyLine(m_lines.at(at.key))->value.toString();
 }
 
 bool IniFile::keyExists(const QString &section, const QString &key) const
@@ -188,15 +188,15 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     const Position at = find(section, key);
     if (at.key >= 0) {
         // Keep the file's own spelling of the key.
-        const QString existing = keyLine(lines_.at(at.key))->key.toString();
-        lines_[at.key] = existing + u'=' + clean;
+        const QString existing = keyLine(m_lines.at(at.key))->key.toString();
+        m_lines[at.key] = existing + u'=' + clean;
     } else if (at.section >= 0) {
-        lines_.insert(at.end, key + u'=' + clean);
+        m_lines.insert(at.end, key + u'=' + clean);
     } else {
-        if (!lines_.isEmpty() && !lines_.constLast().trimmed().isEmpty())
-            lines_.append(QString());
-        lines_.append(u'[' + section + u']');
-        lines_.append(key + u'=' + clean);
+        if (!m_lines.isEmpty() && !m_lines.constLast().trimmed().isEmpty())
+            m_lines.append(QString());
+        m_lines.append(u'[' + section + u']');
+        m_lines.append(key + u'=' + clean);
     }
     store();
 }
@@ -206,31 +206,31 @@ void IniFile::deleteKey(const QString &section, const QString &key)
     const Position at = find(section, key);
     if (at.key < 0)
         return;
-    lines_.removeAt(at.key);
+    m_lines.removeAt(at.key);
     store();
 }
 
 IniFile::Batch::~Batch()
 {
-    if (--ini_.batchDepth_ == 0 && ini_.pending_)
-        ini_.store();
+    if (--m_ini.m_batchDepth == 0 && m_ini.m_pending)
+        m_ini.store();
 }
 
 void IniFile::store()
 {
-    if (keepFile_)
+    if (m_keepFile)
         return;
-    if (batchDepth_ > 0) {
-        pending_ = true;
+    if (m_batchDepth > 0) {
+        m_pending = true;
         return;
     }
-    pending_ = false;
+    m_pending = false;
     QByteArray data;
-    for (const QString &line : std::as_const(lines_)) {
+    for (const QString &line : std::as_const(m_lines)) {
         data += cp1252::encode(line);
         data += "\r\n";
     }
-    QSaveFile file(path_);
+    QSaveFile file(m_path);
     // Where no temporary file can be made beside it, write the file in place
     // rather than not at all.
     file.setDirectWriteFallback(true);

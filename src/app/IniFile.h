@@ -25,7 +25,7 @@ class IniFile {
 public:
     explicit IniFile(QString path);
 
-    const QString &path() const { return path_; }
+    const QString &path() const { return m_path; }
 
     bool keyExists(const QString &section, const QString &key) const;
 
@@ -54,13 +54,13 @@ public:
     // rewrite per key makes closing the window slow on a busy disk.
     class Batch {
     public:
-        explicit Batch(IniFile &ini) : ini_(ini) { ++ini_.batchDepth_; }
+        explicit Batch(IniFile &ini) : m_ini(ini) { ++m_ini.m_batchDepth; }
         ~Batch();
         Batch(const Batch &) = delete;
         Batch &operator=(const Batch &) = delete;
 
     private:
-        IniFile &ini_;
+        IniFile &m_ini;
     };
 
 private:
@@ -73,13 +73,13 @@ private:
     std::optional<QString> rawValue(const QString &section, const QString &key) const;
     void store();
 
-    QString path_;
-    QStringList lines_;
+    QString m_path;
+    QStringList m_lines;
     // A file that exists but could not be read is never replaced: its content
     // is unknown, and rewriting it from our few keys would destroy it.
-    bool keepFile_ = false;
-    int batchDepth_ = 0;
-    bool pending_ = false; // writes held by a batch
+    bool m_keepFile = false;
+    int m_batchDepth = 0;
+    bool m_pending = false; // writes held by a batch
 };
 
 } // namespace kvr

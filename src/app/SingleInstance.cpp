@@ -9,10 +9,10 @@ namespace {
 const QByteArray WakeMessage = QByteArrayLiteral("activate\n");
 }
 
-SingleInstance::SingleInstance(QString key, QObject *parent) : QObject(parent), key_(std::move(key))
+SingleInstance::SingleInstance(QString key, QObject *parent) : QObject(parent), m_key(std::move(key))
 {
-    connect(&server_, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *socket = server_.nextPendingConnection()) {
+    connect(&m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket *socket = m_server.nextPendingConnection()) {
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
                 if (socket->readAll().contains(WakeMessage))
                     Q_EMIT activationRequested();
@@ -27,18 +27,18 @@ SingleInstance::~SingleInstance() = default;
 
 SingleInstance::Outcome SingleInstance::start()
 {
-    lock_ = std::make_unique<QLockFile>(QDir::temp().filePath(key_ + QStringLiteral(".lock")));
-    lock_->setStaleLockTime(0); // a lock left by a crashed instance is taken over (its process is gone)
-    if (lock_->tryLock(100)) {
+    m_lock = std::make_unique<QLockFile>(QDir::temp().filePath(m_key + QStringLiteral(".lock")));
+    m_lock->setStaleLockTime(0); // a lock left by a crashed instance is taken over (its process is gone)
+    if (m_lock->tryLock(100)) {
         // A socket left behind by a crashed instance would make listen() fail.
-        QLocalServer::removeServer(key_);
-        server_.setSocketOptions(QLocalServer::UserAccessOption);
-        server_.listen(key_);
+        QLocalServer::removeServer(m_key);
+        m_server.setSocketOptions(QLocalServer::UserAccessOption);
+        m_server.listen(m_key);
         return Outcome::First;
     }
-    lock_.reset();
+    m_lock.reset();
     QLocalSocket socket;
-    socket.connectToServer(key_);
+    socket.connectToServer(m_key);
     if (socket.waitForConnected(2000)) {
         socket.write(WakeMessage);
         socket.waitForBytesWritten(2000);

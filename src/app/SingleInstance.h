@@ -26,9 +26,9 @@ Q_SIGNALS:
     void activationRequested();
 
 private:
-    QString key_;
-    std::unique_ptr<QLockFile> lock_;
-    QLocalServer server_;
+    QString m_key;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer m_server;
 };
 
 } // namespace kvr

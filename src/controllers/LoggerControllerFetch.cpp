@@ -6,7 +6,7 @@
 namespace kvr {
 
 LoggerControllerFetch::LoggerControllerFetch(LoggerChannel &channel, SiteData &site)
-    : channel_(channel), site_(site)
+    : m_channel(channel), m_site(site)
 {
 }
 
@@ -24,10 +24,10 @@ bool LoggerControllerFetch::FetchLoggerController(int slot)
     if (slot < 0 || slot >= ControllerCount)
         return true;
     QByteArray reply;
-    if (!channel_.sendLoggerCommand(command(slot), reply, ReplySize, ReplyTimeoutMs, false) ||
+    if (!m_channel.sendLoggerCommand(command(slot), reply, ReplySize, ReplyTimeoutMs, false) ||
         reply.size() < LoggerControllerRecord::Size)
         return true;
-    site_.Controllers[slot] = LoggerControllerRecord::decode(reply);
+    m_site.Controllers[slot] = LoggerControllerRecord::decode(reply);
     return false;
 }
 

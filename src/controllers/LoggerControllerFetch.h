@@ -22,8 +22,8 @@ public:
     static constexpr int ReplyTimeoutMs = 200;
 
 private:
-    LoggerChannel &channel_;
-    SiteData &site_;
+    LoggerChannel &m_channel;
+    SiteData &m_site;
 };
 
 } // namespace kvr

@@ -99,7 +99,7 @@ QString defaultCodeModeText(uint8_t type, uint16_t value)
 
 } // namespace
 
-EventDecoder::EventDecoder(SiteData &site, SiteSync &sync) : site_(site), sync_(sync)
+EventDecoder::EventDecoder(SiteData &site, SiteSync &sync) : m_site(site), m_sync(sync)
 {
 }
 
@@ -114,11 +114,11 @@ QString EventDecoder::UserNameAt(int user, uint32_t stamp) const
     if (user < 0 || user >= UserCount)
         return userNumberText(user);
     const uint32_t t = stamp & StampMask;
-    const UserStruct &current = site_.Users[user];
+    const UserStruct &current = m_site.Users[user];
     QString name;
     if ((current.NameValidFrom & StampMask) > t) {
         // The event predates the current name: look in the history.
-        for (const BackupUserStruct &old : site_.BackupUsers) {
+        for (const BackupUserStruct &old : m_site.BackupUsers) {
             if (old.UserNumber == user && (old.ValidFrom & StampMask) <= t &&
                 t <= (old.ValidUntil & StampMask)) {
                 name = old.Name;
@@ -135,20 +135,20 @@ bool EventDecoder::doorName(const EventStruct &event, QString &name) const
 {
     if (event.Controller >= ControllerCount)
         return false;
-    const ControllerStruct &controller = site_.Controllers[event.Controller];
+    const ControllerStruct &controller = m_site.Controllers[event.Controller];
     name = event.Door == 1 ? controller.Door2Name : controller.Door1Name;
     return true;
 }
 
 QString EventDecoder::bothDoorNames(int controller) const
 {
-    const ControllerStruct &c = site_.Controllers[controller];
+    const ControllerStruct &c = m_site.Controllers[controller];
     return c.Door1Name + u" & "_s + c.Door2Name;
 }
 
 void EventDecoder::clearOutputModes(int controller)
 {
-    for (UserStruct &user : site_.Users)
+    for (UserStruct &user : m_site.Users)
         user.OutputModes[controller] = 0;
 }
 
@@ -161,7 +161,7 @@ bool EventDecoder::DecodeEvent(const uint8_t raw[10], EventStruct &out)
 
     // A controller we have no record of: ask the logger for its settings
     // once this event is decoded (with whatever names we hold now).
-    bool refreshController = out.Controller < ControllerCount && site_.Controllers[out.Controller].Type == 0;
+    bool refreshController = out.Controller < ControllerCount && m_site.Controllers[out.Controller].Type == 0;
 
     bool result = false;
     switch (raw[0] >> 4) {
@@ -194,7 +194,7 @@ bool EventDecoder::DecodeEvent(const uint8_t raw[10], EventStruct &out)
     }
 
     if (refreshController)
-        sync_.fetchLoggerController(out.Controller);
+        m_sync.fetchLoggerController(out.Controller);
     return result;
 }
 
@@ -234,14 +234,14 @@ bool EventDecoder::decodeSingleCodeAccess(const uint8_t *raw, EventStruct &out)
     if (user >= UserCount)
         return false;
 
-    UserStruct &slot = site_.Users[user];
+    UserStruct &slot = m_site.Users[user];
     bool changed = false;
     if ((slot.Code[0] >> 4) == 0xF) {
         // A code we do not hold was used: it was programmed at the keypad.
-        sync_.fetchLoggerUser(user, slot.Name.isEmpty(), true);
+        m_sync.fetchLoggerUser(user, slot.Name.isEmpty(), true);
         changed = true;
     } else if (slot.Name.isEmpty()) {
-        sync_.fetchLoggerUser(user, true, false);
+        m_sync.fetchLoggerUser(user, true, false);
         changed = true;
     } else {
         const int shift = out.Door == 1 ? 2 : 0;
@@ -253,7 +253,7 @@ bool EventDecoder::decodeSingleCodeAccess(const uint8_t *raw, EventStruct &out)
     }
     out.EventText = UserNameAt(user, out.Time);
     if (changed)
-        sync_.saveSiteData();
+        m_sync.saveSiteData();
     return true;
 }
 
@@ -285,7 +285,7 @@ bool EventDecoder::decodeKeypadCodeChange(const uint8_t *raw, EventStruct &out, 
     const int c = out.Controller;
     if (c >= ControllerCount)
         return false;
-    const ControllerStruct &controller = site_.Controllers[c];
+    const ControllerStruct &controller = m_site.Controllers[c];
     out.DoorText = controller.isTwoDoor() ? bothDoorNames(c) : controller.Door1Name;
     out.Kind = ControllerProgrammingKind;
 
@@ -305,8 +305,8 @@ bool EventDecoder::decodeKeypadCodeChange(const uint8_t *raw, EventStruct &out, 
         default:
             return false;
         }
-        sync_.fetchLoggerUser(number, true, true);
-        sync_.saveSiteData();
+        m_sync.fetchLoggerUser(number, true, true);
+        m_sync.saveSiteData();
         return true;
     }
     switch (number) {
@@ -316,7 +316,7 @@ bool EventDecoder::decodeKeypadCodeChange(const uint8_t *raw, EventStruct &out, 
         return true;
     case ControllerFactoryReset:
         out.EventText = u"Factory Reset on Controller"_s;
-        sync_.fetchLoggerController(c);
+        m_sync.fetchLoggerController(c);
         clearOutputModes(c);
         return true;
     case ManagementCodeChange:
@@ -355,7 +355,7 @@ bool EventDecoder::decodeSettingChange(const uint8_t *raw, EventStruct &out)
     const int c = out.Controller;
     if (c >= ControllerCount)
         return false;
-    ControllerStruct &controller = site_.Controllers[c];
+    ControllerStruct &controller = m_site.Controllers[c];
     auto &s = controller.Settings;
     const int d = out.Door;
     const uint16_t value = word(raw, 2);
@@ -483,7 +483,7 @@ bool EventDecoder::decodeStatus(const uint8_t *raw, EventStruct &out)
     const int c = out.Controller;
     if (c >= ControllerCount)
         return false;
-    const ControllerStruct &controller = site_.Controllers[c];
+    const ControllerStruct &controller = m_site.Controllers[c];
     const QString controllerText = u"Controller "_s + QString::number(c + 1);
     const QString allDoors = controller.isTwoDoor() ? bothDoorNames(c) : controller.Door1Name;
     switch (status) {

@@ -52,8 +52,8 @@ private:
     QString bothDoorNames(int controller) const;
     void clearOutputModes(int controller);
 
-    SiteData &site_;
-    SiteSync &sync_;
+    SiteData &m_site;
+    SiteSync &m_sync;
 };
 
 } // namespace kvr

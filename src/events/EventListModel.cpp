@@ -19,7 +19,7 @@ uint32_t refFromColour(const QColor &colour)
 }
 
 EventListModel::EventListModel(const AppState &state, QObject *parent)
-    : QAbstractTableModel(parent), state_(state)
+    : QAbstractTableModel(parent), m_state(state)
 {
 }
 
@@ -37,14 +37,14 @@ bool EventListModel::append(const EventStruct &event, const QDateTime &localMome
 {
     if (!localMoment.isValid())
         return false;
-    if (rowLimit_ > 0 && int(rows_.size()) >= rowLimit_) {
+    if (m_rowLimit > 0 && int(m_rows.size()) >= m_rowLimit) {
         beginRemoveRows({}, 0, 0);
-        rows_.pop_front();
+        m_rows.pop_front();
         endRemoveRows();
     }
-    const int row = int(rows_.size());
+    const int row = int(m_rows.size());
     beginInsertRows({}, row, row);
-    rows_.push_back(
+    m_rows.push_back(
         {event, dateTimeText(localMoment), colourClassOfKind(event.Kind), localMoment.toSecsSinceEpoch()});
     endInsertRows();
     return true;
@@ -53,19 +53,19 @@ bool EventListModel::append(const EventStruct &event, const QDateTime &localMome
 void EventListModel::clear()
 {
     beginResetModel();
-    rows_.clear();
+    m_rows.clear();
     endResetModel();
 }
 
 void EventListModel::refreshAppearance()
 {
-    if (!rows_.empty())
+    if (!m_rows.empty())
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
 }
 
 int EventListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(rows_.size());
+    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 int EventListModel::columnCount(const QModelIndex &parent) const
@@ -75,9 +75,9 @@ int EventListModel::columnCount(const QModelIndex &parent) const
 
 QVariant EventListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= int(rows_.size()))
+    if (!index.isValid() || index.row() >= int(m_rows.size()))
         return {};
-    const Row &r = rows_[size_t(index.row())];
+    const Row &r = m_rows[size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
         switch (index.column()) {
@@ -99,12 +99,12 @@ QVariant EventListModel::data(const QModelIndex &index, int role) const
         int cls = r.colourClass;
         if (cls < 2 || cls > 7)
             cls = NormalColour;
-        if (index.column() == DateTimeColumn && !state_.DateTimeInColour)
-            return colourFromRef(state_.Colours[MainTextColour]);
-        return colourFromRef(state_.Colours[size_t(cls)]);
+        if (index.column() == DateTimeColumn && !m_state.DateTimeInColour)
+            return colourFromRef(m_state.Colours[MainTextColour]);
+        return colourFromRef(m_state.Colours[size_t(cls)]);
     }
     case Qt::FontRole:
-        return state_.DisplayFont;
+        return m_state.DisplayFont;
     case ColourClassRole:
         return r.colourClass;
     case MomentRole:

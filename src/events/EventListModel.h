@@ -24,14 +24,14 @@ public:
     explicit EventListModel(const AppState &state, QObject *parent = nullptr);
 
     // 0 = no limit.
-    void setRowLimit(int limit) { rowLimit_ = limit; }
-    int rowLimit() const { return rowLimit_; }
+    void setRowLimit(int limit) { m_rowLimit = limit; }
+    int rowLimit() const { return m_rowLimit; }
 
     // Appends a row for an event whose time has been converted to a local
     // moment; an invalid moment adds nothing and returns false.
     bool append(const EventStruct &event, const QDateTime &localMoment);
     void clear();
-    const EventStruct &eventAt(int row) const { return rows_[size_t(row)].event; }
+    const EventStruct &eventAt(int row) const { return m_rows[size_t(row)].event; }
 
     // Colours or font changed: every cell repaints.
     void refreshAppearance();
@@ -50,9 +50,9 @@ private:
         int colourClass = 4;
         qint64 moment = 0;
     };
-    const AppState &state_;
-    std::deque<Row> rows_;
-    int rowLimit_ = 0;
+    const AppState &m_state;
+    std::deque<Row> m_rows;
+    int m_rowLimit = 0;
 };
 
 // Windows colour reference 0x00BBGGRR to a QColor.

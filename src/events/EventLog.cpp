@@ -9,25 +9,25 @@
 namespace kvr {
 
 EventLog::EventLog(AppState &state, const Clock &clock, EventListModel &liveList, EventLogFile &file)
-    : state_(state), clock_(clock), liveList_(liveList), file_(file)
+    : m_state(state), m_clock(clock), m_liveList(liveList), m_file(file)
 {
 }
 
 bool EventLog::AddEventToList(const EventStruct &event, EventListModel *list)
 {
-    const QDateTime moment = LoggerTime::toDateTime(event.Time, clock_.zone(), state_.LoggerDstOffset);
-    return (list ? *list : liveList_).append(event, moment);
+    const QDateTime moment = LoggerTime::toDateTime(event.Time, m_clock.zone(), m_state.LoggerDstOffset);
+    return (list ? *list : m_liveList).append(event, moment);
 }
 
 void EventLog::LogEvent(const EventStruct &event)
 {
     AddEventToList(event);
-    file_.AppendEventToFile(event);
+    m_file.AppendEventToFile(event);
 }
 
 void EventLog::LogSoftwareEvent(EventStruct event)
 {
-    event.Time = CurrentLoggerTime(clock_);
+    event.Time = CurrentLoggerTime(m_clock);
     LogEvent(event);
 }
 

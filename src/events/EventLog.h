@@ -25,10 +25,10 @@ public:
     static EventStruct softwareEvent(const QString &eventText, const QString &actionText);
 
 private:
-    AppState &state_;
-    const Clock &clock_;
-    EventListModel &liveList_;
-    EventLogFile &file_;
+    AppState &m_state;
+    const Clock &m_clock;
+    EventListModel &m_liveList;
+    EventLogFile &m_file;
 };
 
 } // namespace kvr

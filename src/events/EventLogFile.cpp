@@ -51,13 +51,13 @@ QString twoDigits(int value)
 } // namespace
 
 EventLogFile::EventLogFile(const AppState &state, MessageService &messages, const Clock &clock)
-    : state_(state), messages_(messages), clock_(clock)
+    : m_state(state), m_messages(messages), m_clock(clock)
 {
 }
 
 QString EventLogFile::folder() const
 {
-    return state_.AppDir + u"logs/"_s;
+    return m_state.AppDir + u"logs/"_s;
 }
 
 QString EventLogFile::fileName(uint32_t time, uint8_t kind, const QTimeZone &zone, int dstOffsetMinutes)
@@ -76,7 +76,7 @@ QString EventLogFile::fileName(uint32_t time, uint8_t kind, const QTimeZone &zon
 
 QString EventLogFile::fileNameFor(const EventStruct &event) const
 {
-    return fileName(event.Time, event.Kind, clock_.zone(), state_.LoggerDstOffset);
+    return fileName(event.Time, event.Kind, m_clock.zone(), m_state.LoggerDstOffset);
 }
 
 QByteArray EventLogFile::encodeRecord(const EventStruct &event)
@@ -117,7 +117,7 @@ bool EventLogFile::AppendEventToFile(const EventStruct &event)
         written = written && file.error() == QFileDevice::NoError;
     }
     if (!written)
-        messages_.error(u"Error"_s, u"Error writing event to file\r\r"_s + name);
+        m_messages.error(u"Error"_s, u"Error writing event to file\r\r"_s + name);
     return written;
 }
 

@@ -46,9 +46,9 @@ public:
     static QByteArray encodeRecord(const EventStruct &event);
 
 private:
-    const AppState &state_;
-    MessageService &messages_;
-    const Clock &clock_;
+    const AppState &m_state;
+    MessageService &m_messages;
+    const Clock &m_clock;
 };
 
 } // namespace kvr

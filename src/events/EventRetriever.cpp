@@ -20,25 +20,25 @@ QByteArray oneByteCommand(char code)
 
 EventRetriever::EventRetriever(LoggerChannel &channel, MainShell &shell, EventDecoder &decoder,
                                LogEventFn logEvent)
-    : channel_(channel), shell_(shell), decoder_(decoder), logEvent_(std::move(logEvent))
+    : m_channel(channel), m_shell(shell), m_decoder(decoder), m_logEvent(std::move(logEvent))
 {
 }
 
 bool EventRetriever::GetNewEvents(bool quiet)
 {
-    const bool timerWasEnabled = shell_.eventsTimerEnabled();
-    shell_.setEventsTimerEnabled(false);
+    const bool timerWasEnabled = m_shell.eventsTimerEnabled();
+    m_shell.setEventsTimerEnabled(false);
     // A caller that already shows the busy state keeps it; we leave its
     // menus alone.
-    const bool ownBusy = !quiet && !shell_.hourglassShown();
+    const bool ownBusy = !quiet && !m_shell.hourglassShown();
     if (ownBusy)
-        shell_.beginBusy();
+        m_shell.beginBusy();
 
     bool result = true;
     for (;;) {
         QByteArray reply;
         bool late = false;
-        if (!channel_.sendLoggerCommand(oneByteCommand('F'), reply, 2, BlockTimeoutMs, false, &late)) {
+        if (!m_channel.sendLoggerCommand(oneByteCommand('F'), reply, 2, BlockTimeoutMs, false, &late)) {
             result = false;
             break;
         }
@@ -51,15 +51,15 @@ bool EventRetriever::GetNewEvents(bool quiet)
         // Acknowledge at once, before decoding (which may start transactions
         // of its own); the outcome does not matter.
         QByteArray none;
-        channel_.sendLoggerCommand(oneByteCommand('G'), none, 0, BlockTimeoutMs, false);
+        m_channel.sendLoggerCommand(oneByteCommand('G'), none, 0, BlockTimeoutMs, false);
         const int records = logBlock(reply, late);
         if (quiet || records == 0)
             break;
     }
 
     if (ownBusy)
-        shell_.endBusy();
-    shell_.setEventsTimerEnabled(timerWasEnabled);
+        m_shell.endBusy();
+    m_shell.setEventsTimerEnabled(timerWasEnabled);
     return result;
 }
 
@@ -79,13 +79,13 @@ int EventRetriever::logBlock(const QByteArray &reply, bool late)
         if (at + RecordSize > dataEnd)
             break;
         EventStruct event;
-        if (decoder_.DecodeEvent(data + at, event)) {
-            logEvent_(event);
+        if (m_decoder.DecodeEvent(data + at, event)) {
+            m_logEvent(event);
         } else if (strayPending && at + 1 + RecordSize <= dataEnd &&
-                   decoder_.DecodeEvent(data + at + 1, event)) {
+                   m_decoder.DecodeEvent(data + at + 1, event)) {
             // The stray byte was in front of this record: every record from
             // here on sits one byte later.
-            logEvent_(event);
+            m_logEvent(event);
             strayPending = false;
             shift = 1;
         }

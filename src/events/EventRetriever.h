@@ -34,10 +34,10 @@ private:
     // Decodes and logs the records of one received block; returns N.
     int logBlock(const QByteArray &reply, bool late);
 
-    LoggerChannel &channel_;
-    MainShell &shell_;
-    EventDecoder &decoder_;
-    LogEventFn logEvent_;
+    LoggerChannel &m_channel;
+    MainShell &m_shell;
+    EventDecoder &m_decoder;
+    LogEventFn m_logEvent;
 };
 
 } // namespace kvr

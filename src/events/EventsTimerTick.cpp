@@ -9,7 +9,7 @@ namespace kvr {
 
 EventsTimerTick::EventsTimerTick(AppState &state, MainShell &shell, TickConnection &connection,
                                  LoggerChannel &channel, EventRetriever &retriever)
-    : state_(state), shell_(shell), connection_(connection), channel_(channel), retriever_(retriever)
+    : m_state(state), m_shell(shell), m_connection(connection), m_channel(channel), m_retriever(retriever)
 {
 }
 
@@ -18,7 +18,7 @@ int EventsTimerTick::QueryEventCount()
     QByteArray command(1, '\x01');
     command.append('E');
     QByteArray reply;
-    if (!channel_.sendLoggerCommand(command, reply, 2, 200, false) || reply.size() < 2)
+    if (!m_channel.sendLoggerCommand(command, reply, 2, 200, false) || reply.size() < 2)
         return -1;
     return uint8_t(reply[0]) << 8 | uint8_t(reply[1]);
 }
@@ -27,31 +27,31 @@ void EventsTimerTick::eventCheck()
 {
     // A failed count query (-1) only skips this check.
     if (QueryEventCount() > 0) {
-        retriever_.GetNewEvents(state_.CameOnline);
-        state_.CameOnline = false;
+        m_retriever.GetNewEvents(m_state.CameOnline);
+        m_state.CameOnline = false;
     }
 }
 
 void EventsTimerTick::pingAndApply()
 {
-    connection_.setLoggerOnline(connection_.pingLogger());
+    m_connection.setLoggerOnline(m_connection.pingLogger());
 }
 
 void EventsTimerTick::onTick(bool autoCheck)
 {
-    shell_.setEventsTimerEnabled(false);
+    m_shell.setEventsTimerEnabled(false);
 
-    const bool portsChanged = connection_.refreshPortList();
-    if (!connection_.isOnline() && portsChanged) {
+    const bool portsChanged = m_connection.refreshPortList();
+    if (!m_connection.isOnline() && portsChanged) {
         // An adapter came or went while we had no logger: look for it.
-        connection_.checkForKVR1();
-    } else if (!connection_.isPortOpen()) {
-        connection_.setLoggerOnline(false);
+        m_connection.checkForKVR1();
+    } else if (!m_connection.isPortOpen()) {
+        m_connection.setLoggerOnline(false);
     } else if (autoCheck) {
-        ++state_.AutoCheckCount;
-        if (state_.AutoCheckCount >= state_.AutoCheckTime && connection_.isOnline()) {
+        ++m_state.AutoCheckCount;
+        if (m_state.AutoCheckCount >= m_state.AutoCheckTime && m_connection.isOnline()) {
             eventCheck();
-            state_.AutoCheckCount = 0;
+            m_state.AutoCheckCount = 0;
         } else {
             pingAndApply();
         }
@@ -59,7 +59,7 @@ void EventsTimerTick::onTick(bool autoCheck)
         pingAndApply();
     }
 
-    shell_.setEventsTimerEnabled(true);
+    m_shell.setEventsTimerEnabled(true);
 }
 
 } // namespace kvr

@@ -45,11 +45,11 @@ public:
 private:
     void pingAndApply();
 
-    AppState &state_;
-    MainShell &shell_;
-    TickConnection &connection_;
-    LoggerChannel &channel_;
-    EventRetriever &retriever_;
+    AppState &m_state;
+    MainShell &m_shell;
+    TickConnection &m_connection;
+    LoggerChannel &m_channel;
+    EventRetriever &m_retriever;
 };
 
 } // namespace kvr

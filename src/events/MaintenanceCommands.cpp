@@ -18,38 +18,38 @@ constexpr char ClearBuffer = char(146);
 // Restores the events timer's enabled state however we leave.
 class TimerPause {
 public:
-    explicit TimerPause(MainShell &shell) : shell_(shell), wasEnabled_(shell.eventsTimerEnabled())
+    explicit TimerPause(MainShell &shell) : m_shell(shell), m_wasEnabled(shell.eventsTimerEnabled())
     {
-        shell_.setEventsTimerEnabled(false);
+        m_shell.setEventsTimerEnabled(false);
     }
-    ~TimerPause() { shell_.setEventsTimerEnabled(wasEnabled_); }
+    ~TimerPause() { m_shell.setEventsTimerEnabled(m_wasEnabled); }
     TimerPause(const TimerPause &) = delete;
     TimerPause &operator=(const TimerPause &) = delete;
 
 private:
-    MainShell &shell_;
-    bool wasEnabled_;
+    MainShell &m_shell;
+    bool m_wasEnabled;
 };
 
 } // namespace
 
 MaintenanceCommands::MaintenanceCommands(LoggerChannel &channel, MessageService &messages, MainShell &shell,
                                          const AppState &state, SetOnlineFn setLoggerOnline)
-    : channel_(channel), messages_(messages), shell_(shell), state_(&state),
-      setLoggerOnline_(std::move(setLoggerOnline))
+    : m_channel(channel), m_messages(messages), m_shell(shell), m_state(&state),
+      m_setLoggerOnline(std::move(setLoggerOnline))
 {
 }
 
 MaintenanceCommands::MaintenanceCommands(LoggerChannel &channel, MessageService &messages, MainShell &shell,
                                          SetOnlineFn setLoggerOnline)
-    : channel_(channel), messages_(messages), shell_(shell), state_(nullptr),
-      setLoggerOnline_(std::move(setLoggerOnline))
+    : m_channel(channel), m_messages(messages), m_shell(shell), m_state(nullptr),
+      m_setLoggerOnline(std::move(setLoggerOnline))
 {
 }
 
 bool MaintenanceCommands::mayRun() const
 {
-    return state_ && state_->CurrentOperator && state_->CurrentOperator->Level == 1;
+    return m_state && m_state->CurrentOperator && m_state->CurrentOperator->Level == 1;
 }
 
 QByteArray MaintenanceCommands::readPositionCommand(const QDateTime &start)
@@ -67,14 +67,14 @@ void MaintenanceCommands::getEventsFrom(const AskStartFn &askStart)
 {
     if (!mayRun())
         return;
-    TimerPause pause(shell_);
+    TimerPause pause(m_shell);
     const std::optional<QDateTime> start = askStart();
     if (!start)
         return;
     QByteArray reply;
-    if (!channel_.sendLoggerCommand(readPositionCommand(*start), reply, 0, 200, false)) {
-        messages_.error(u"Error"_s, u"Communication Error with Calvex Event Logger"_s);
-        setLoggerOnline_(false);
+    if (!m_channel.sendLoggerCommand(readPositionCommand(*start), reply, 0, 200, false)) {
+        m_messages.error(u"Error"_s, u"Communication Error with Calvex Event Logger"_s);
+        m_setLoggerOnline(false);
     }
 }
 
@@ -82,14 +82,14 @@ void MaintenanceCommands::clearEventBuffer()
 {
     if (!mayRun())
         return;
-    TimerPause pause(shell_);
-    if (!messages_.askYesNo(u"Clear Event Buffer"_s, u"Clear the Event Buffer in the KVR1?"_s,
+    TimerPause pause(m_shell);
+    if (!m_messages.askYesNo(u"Clear Event Buffer"_s, u"Clear the Event Buffer in the KVR1?"_s,
                             MsgIcon::Warning, true))
         return;
     QByteArray command(1, '\x01');
     command.append(ClearBuffer);
-    if (!channel_.sendFrame(command))
-        messages_.error(u"Error"_s, u"Event Buffer Clear failed"_s);
+    if (!m_channel.sendFrame(command))
+        m_messages.error(u"Error"_s, u"Event Buffer Clear failed"_s);
 }
 
 } // namespace kvr

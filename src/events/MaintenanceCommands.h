@@ -45,11 +45,11 @@ public:
     static QByteArray readPositionCommand(const QDateTime &start);
 
 private:
-    LoggerChannel &channel_;
-    MessageService &messages_;
-    MainShell &shell_;
-    const AppState *state_;
-    SetOnlineFn setLoggerOnline_;
+    LoggerChannel &m_channel;
+    MessageService &m_messages;
+    MainShell &m_shell;
+    const AppState *m_state;
+    SetOnlineFn m_setLoggerOnline;
 };
 
 } // namespace kvr

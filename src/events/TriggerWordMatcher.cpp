@@ -15,7 +15,7 @@ QString TriggerWordMatcher::defaultClearBufferWord()
 }
 
 TriggerWordMatcher::TriggerWordMatcher(QString getEventsWord, QString clearBufferWord)
-    : getEventsWord_(std::move(getEventsWord)), clearBufferWord_(std::move(clearBufferWord))
+    : m_getEventsWord(std::move(getEventsWord)), m_clearBufferWord(std::move(clearBufferWord))
 {
 }
 
@@ -39,12 +39,12 @@ TriggerWordMatcher::Result TriggerWordMatcher::feed(int keyCode, bool shift, boo
 {
     Result result;
     if (!(shift && ctrl && alt)) {
-        getEventsPos_ = 0;
-        clearBufferPos_ = 0;
+        m_getEventsPos = 0;
+        m_clearBufferPos = 0;
         return result;
     }
-    result.getEvents = advance(getEventsWord_, getEventsPos_, keyCode);
-    result.clearBuffer = advance(clearBufferWord_, clearBufferPos_, keyCode);
+    result.getEvents = advance(m_getEventsWord, m_getEventsPos, keyCode);
+    result.clearBuffer = advance(m_clearBufferWord, m_clearBufferPos, keyCode);
     return result;
 }
 

@@ -22,17 +22,17 @@ public:
     // One key press. Any key without all three modifiers resets both words.
     Result feed(int keyCode, bool shift, bool ctrl, bool alt);
 
-    int getEventsPosition() const { return getEventsPos_; }
-    int clearBufferPosition() const { return clearBufferPos_; }
+    int getEventsPosition() const { return m_getEventsPos; }
+    int clearBufferPosition() const { return m_clearBufferPos; }
 
 private:
     // Advances one word; true when it is complete (its position is then 0).
     static bool advance(const QString &word, int &position, int keyCode);
 
-    QString getEventsWord_;
-    QString clearBufferWord_;
-    int getEventsPos_ = 0;
-    int clearBufferPos_ = 0;
+    QString m_getEventsWord;
+    QString m_clearBufferWord;
+    int m_getEventsPos = 0;
+    int m_clearBufferPos = 0;
 };
 
 } // namespace kvr

@@ -25,12 +25,12 @@ public:
     bool sendClockToLogger(const Confirm &confirm);
 
 private:
-    AppState &state_;
-    LoggerChannel &channel_;
-    MainShell &shell_;
-    MessageService &messages_;
-    const Clock &clock_;
-    std::function<void(bool)> setLoggerOnline_;
+    AppState &m_state;
+    LoggerChannel &m_channel;
+    MainShell &m_shell;
+    MessageService &m_messages;
+    const Clock &m_clock;
+    std::function<void(bool)> m_setLoggerOnline;
 };
 
 } // namespace kvr

@@ -11,32 +11,32 @@ namespace kvr {
 
 LoggedEventsSelection::LoggedEventsSelection(AppState &state, LoggerChannel &channel, MainShell &shell,
                                              MessageService &messages)
-    : state_(state), channel_(channel), shell_(shell), messages_(messages)
+    : m_state(state), m_channel(channel), m_shell(shell), m_messages(messages)
 {
 }
 
 bool LoggedEventsSelection::sendMask(bool showBusy)
 {
     QByteArray reply;
-    return channel_.sendLoggerCommand(LoggedEventMask::command(LoggedEventMask::fromState(state_)), reply, 0,
+    return m_channel.sendLoggerCommand(LoggedEventMask::command(LoggedEventMask::fromState(m_state)), reply, 0,
                                       0, showBusy);
 }
 
 bool LoggedEventsSelection::loggedEventsMenuItemClick(const Chooser &choose,
                                                       const std::function<void()> &writeSettings)
 {
-    LoggedEventMask::Flags flags = LoggedEventMask::flags(state_);
+    LoggedEventMask::Flags flags = LoggedEventMask::flags(m_state);
     if (!choose(flags))
         return false;
-    LoggedEventMask::setFlags(state_, flags);
+    LoggedEventMask::setFlags(m_state, flags);
 
-    if (state_.Online) {
-        shell_.setStatusText(u"Setting Logged Events"_s);
+    if (m_state.Online) {
+        m_shell.setStatusText(u"Setting Logged Events"_s);
         // A failure leaves the connection state alone; the choice stays made
         // and goes out again with "Send to KVR1".
         if (!sendMask(false))
-            messages_.error(u"Error"_s, u"Error changing settings on Calvex Event Logger."_s);
-        shell_.restoreHintText();
+            m_messages.error(u"Error"_s, u"Error changing settings on Calvex Event Logger."_s);
+        m_shell.restoreHintText();
     }
     if (writeSettings)
         writeSettings();

@@ -29,10 +29,10 @@ public:
     bool sendMask(bool showBusy);
 
 private:
-    AppState &state_;
-    LoggerChannel &channel_;
-    MainShell &shell_;
-    MessageService &messages_;
+    AppState &m_state;
+    LoggerChannel &m_channel;
+    MainShell &m_shell;
+    MessageService &m_messages;
 };
 
 } // namespace kvr

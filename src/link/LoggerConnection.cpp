@@ -25,31 +25,31 @@ constexpr int DstOffsetByte = 12;
 
 LoggerConnection::LoggerConnection(AppState &state, LoggerLink &link, PortScanner &scanner,
                                    ConnectionView &view, MessageService &messages, MainShell &shell)
-    : state_(state), link_(link), scanner_(scanner), view_(view), messages_(messages), shell_(shell)
+    : m_state(state), m_link(link), m_scanner(scanner), m_view(view), m_messages(messages), m_shell(shell)
 {
-    link_.setPortFailureHandler([this] { onPortFailure(); });
+    m_link.setPortFailureHandler([this] { onPortFailure(); });
 }
 
 LoggerConnection::~LoggerConnection()
 {
-    link_.setPortFailureHandler({});
+    m_link.setPortFailureHandler({});
 }
 
 bool LoggerConnection::isPortOpen() const
 {
-    return link_.isOpen();
+    return m_link.isOpen();
 }
 
 bool LoggerConnection::isOnline() const
 {
-    return state_.Online;
+    return m_state.Online;
 }
 
 const PortEntry *LoggerConnection::entry(int n) const
 {
     const auto it =
-        std::find_if(ports_.cbegin(), ports_.cend(), [n](const PortEntry &e) { return e.number == n; });
-    return it == ports_.cend() ? nullptr : &*it;
+        std::find_if(m_ports.cbegin(), m_ports.cend(), [n](const PortEntry &e) { return e.number == n; });
+    return it == m_ports.cend() ? nullptr : &*it;
 }
 
 QString LoggerConnection::portLabel(int n) const
@@ -69,32 +69,32 @@ void LoggerConnection::onPortFailure()
     // even if the list looks the same (it may be back already), so the
     // offline logic gets its chance to reopen it. Not for a port that fails
     // while being opened: that would retry, and report, every second.
-    if (openingDepth_ == 0)
-        rescanDue_ = true;
+    if (m_openingDepth == 0)
+        m_rescanDue = true;
     setLoggerOnline(false);
 }
 
 bool LoggerConnection::refreshPortList()
 {
-    const QList<PortEntry> found = scanner_.scan();
+    const QList<PortEntry> found = m_scanner.scan();
     QString signature;
     for (const PortEntry &e : found)
         signature += e.location + u'_';
-    if (signature == signature_ && !rescanDue_)
+    if (signature == m_signature && !m_rescanDue)
         return false;
-    signature_ = signature;
-    rescanDue_ = false;
+    m_signature = signature;
+    m_rescanDue = false;
 
-    ports_ = found;
-    portMenuEnabled_ = false;
-    view_.setPortMenuEnabled(false);
+    m_ports = found;
+    m_portMenuEnabled = false;
+    m_view.setPortMenuEnabled(false);
     // The item checked before the rebuild stays checked if it is still there.
-    if (!entry(checkedNumber_))
-        checkedNumber_ = 0;
-    view_.rebuildPortMenus(ports_, checkedNumber_);
-    if (!ports_.isEmpty()) {
-        portMenuEnabled_ = true;
-        view_.setPortMenuEnabled(true);
+    if (!entry(m_checkedNumber))
+        m_checkedNumber = 0;
+    m_view.rebuildPortMenus(m_ports, m_checkedNumber);
+    if (!m_ports.isEmpty()) {
+        m_portMenuEnabled = true;
+        m_view.setPortMenuEnabled(true);
     }
     return true;
 }
@@ -102,61 +102,61 @@ bool LoggerConnection::refreshPortList()
 void LoggerConnection::checkPortItem(int n)
 {
     if (entry(n))
-        checkedNumber_ = n;
-    view_.checkPortMenuItem(n);
+        m_checkedNumber = n;
+    m_view.checkPortMenuItem(n);
 }
 
 void LoggerConnection::openLoggerPort(int n, bool forced, bool reportErrors)
 {
-    if (ports_.isEmpty()) {
-        portMenuEnabled_ = false;
-        view_.setPortMenuEnabled(false);
+    if (m_ports.isEmpty()) {
+        m_portMenuEnabled = false;
+        m_view.setPortMenuEnabled(false);
         return;
     }
     // Choosing the port in use does nothing; a port that was closed after a
     // failure is opened again.
-    if (!forced && n == state_.ComPortNumber && link_.isOpen())
+    if (!forced && n == m_state.ComPortNumber && m_link.isOpen())
         return;
 
     // Put the timer back as it was, not simply on: the timer's own tick
     // comes here and must not be re-entered while it waits for the logger.
-    const bool timerWasEnabled = shell_.eventsTimerEnabled();
-    shell_.setEventsTimerEnabled(false);
-    link_.close();
+    const bool timerWasEnabled = m_shell.eventsTimerEnabled();
+    m_shell.setEventsTimerEnabled(false);
+    m_link.close();
     checkPortItem(n);
 
-    state_.ComPortNumber = static_cast<uint8_t>(n);
-    portNameNumber_ = n;
+    m_state.ComPortNumber = static_cast<uint8_t>(n);
+    m_portNameNumber = n;
     const PortEntry *port = entry(n);
     bool failed = port == nullptr;
-    ++openingDepth_;
+    ++m_openingDepth;
     if (!failed) {
-        link_.setPortName(port->location);
-        failed = !link_.open() || !link_.drainInput();
+        m_link.setPortName(port->location);
+        failed = !m_link.open() || !m_link.drainInput();
     }
     if (failed) {
         setLoggerOnline(false);
         if (reportErrors)
-            messages_.error(u"Communications Error"_s, u"Unable to open "_s + portLabel(n) + u'.');
+            m_messages.error(u"Communications Error"_s, u"Unable to open "_s + portLabel(n) + u'.');
     }
     setLoggerOnline(pingLogger());
-    --openingDepth_;
+    --m_openingDepth;
 
-    view_.setPortText(portLabel(n));
-    shell_.setEventsTimerEnabled(timerWasEnabled);
-    view_.storeComPort(n);
+    m_view.setPortText(portLabel(n));
+    m_shell.setEventsTimerEnabled(timerWasEnabled);
+    m_view.storeComPort(n);
 }
 
 bool LoggerConnection::pingLogger()
 {
-    return link_.sendFrame(PresenceCommand);
+    return m_link.sendFrame(PresenceCommand);
 }
 
 void LoggerConnection::pollLoggerStatus()
 {
     QByteArray reply;
-    if (link_.sendLoggerCommand(StatusCommand, reply, StatusReplySize, StatusTimeoutMs, false))
-        state_.LoggerDstOffset = static_cast<uint8_t>(reply.at(DstOffsetByte));
+    if (m_link.sendLoggerCommand(StatusCommand, reply, StatusReplySize, StatusTimeoutMs, false))
+        m_state.LoggerDstOffset = static_cast<uint8_t>(reply.at(DstOffsetByte));
 }
 
 void LoggerConnection::setLoggerOnline(bool online)
@@ -165,7 +165,7 @@ void LoggerConnection::setLoggerOnline(bool online)
     event.Kind = SoftwareEventKind;
     event.EventText = u"KVR1"_s;
     if (online) {
-        QString series = QString::fromLatin1(link_.loggerSeries());
+        QString series = QString::fromLatin1(m_link.loggerSeries());
         series.remove(QChar(0));
         event.EventText += u" series "_s + series;
         event.ActionText = u"Online"_s;
@@ -173,35 +173,35 @@ void LoggerConnection::setLoggerOnline(bool online)
         event.ActionText = u"Offline"_s;
     }
 
-    view_.setConnectionText(online ? u"ONLINE"_s : u"OFFLINE"_s);
-    view_.repaintStatusBar();
-    view_.setLoggerItemsEnabled(online);
+    m_view.setConnectionText(online ? u"ONLINE"_s : u"OFFLINE"_s);
+    m_view.repaintStatusBar();
+    m_view.setLoggerItemsEnabled(online);
 
-    if (online == state_.Online)
+    if (online == m_state.Online)
         return;
-    state_.Online = online;
-    view_.setGetNewEventsEnabled(online && !view_.autoCheckEnabled());
+    m_state.Online = online;
+    m_view.setGetNewEventsEnabled(online && !m_view.autoCheckEnabled());
     // Logged before the status read: a port failure during that read goes
     // offline again, and the log must show the two changes in their order.
-    view_.logSoftwareEvent(event);
+    m_view.logSoftwareEvent(event);
     if (online) {
-        state_.AutoCheckCount = state_.AutoCheckTime;
+        m_state.AutoCheckCount = m_state.AutoCheckTime;
         pollLoggerStatus();
-        state_.CameOnline = true;
+        m_state.CameOnline = true;
     }
 }
 
 void LoggerConnection::checkForKVR1()
 {
     refreshPortList();
-    const int current = portNameNumber_;
+    const int current = m_portNameNumber;
     if (entry(current)) {
         checkPortItem(current);
         openLoggerPort(current, false, true);
     }
     // Copies: the list must not change under the loop.
-    const QList<PortEntry> ports = ports_;
-    for (qsizetype i = ports.size() - 1; i >= 0 && !state_.Online; --i) {
+    const QList<PortEntry> ports = m_ports;
+    for (qsizetype i = ports.size() - 1; i >= 0 && !m_state.Online; --i) {
         checkPortItem(ports.at(i).number);
         openLoggerPort(ports.at(i).number, false, false);
     }
@@ -209,29 +209,29 @@ void LoggerConnection::checkForKVR1()
 
 void LoggerConnection::checkForKVR1MenuItemClick()
 {
-    if (state_.Busy)
+    if (m_state.Busy)
         return;
     checkForKVR1();
 }
 
 void LoggerConnection::comPortMenuItemClick(int number)
 {
-    if (state_.Busy)
+    if (m_state.Busy)
         return;
     openLoggerPort(number, false, true);
 }
 
 void LoggerConnection::flashOfflineTimerTimer()
 {
-    if (state_.Online)
+    if (m_state.Online)
         return;
-    offlineBlink_ = !offlineBlink_;
-    view_.repaintStatusBar();
+    m_offlineBlink = !m_offlineBlink;
+    m_view.repaintStatusBar();
 }
 
 void LoggerConnection::statusBarDblClick(int x, const StatusBarGeometry::Widths &widths)
 {
-    if (state_.Online || !portMenuEnabled_)
+    if (m_state.Online || !m_portMenuEnabled)
         return;
     if (StatusBarGeometry::overConnectionPanel(x, widths))
         checkForKVR1MenuItemClick();
@@ -240,7 +240,7 @@ void LoggerConnection::statusBarDblClick(int x, const StatusBarGeometry::Widths 
 bool LoggerConnection::shouldPopupPortMenu(bool rightButton, int x,
                                            const StatusBarGeometry::Widths &widths) const
 {
-    return rightButton && portMenuEnabled_ && StatusBarGeometry::overPortPanel(x, widths);
+    return rightButton && m_portMenuEnabled && StatusBarGeometry::overPortPanel(x, widths);
 }
 
 } // namespace kvr

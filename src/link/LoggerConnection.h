@@ -55,7 +55,7 @@ public:
 
     // Every 500 ms: OFFLINE blinks.
     void flashOfflineTimerTimer();
-    bool offlineBlink() const { return offlineBlink_; }
+    bool offlineBlink() const { return m_offlineBlink; }
 
     // Status-bar clicks in the status bar's coordinates.
     void statusBarDblClick(int x, const StatusBarGeometry::Widths &widths);
@@ -63,10 +63,10 @@ public:
 
     bool isPortOpen() const;
     bool isOnline() const;
-    const QList<PortEntry> &ports() const { return ports_; }
-    bool portMenuEnabled() const { return portMenuEnabled_; }
-    int checkedPortNumber() const { return checkedNumber_; }
-    QString portListSignature() const { return signature_; }
+    const QList<PortEntry> &ports() const { return m_ports; }
+    bool portMenuEnabled() const { return m_portMenuEnabled; }
+    int checkedPortNumber() const { return m_checkedNumber; }
+    QString portListSignature() const { return m_signature; }
     // The port's name as the status bar and messages show it.
     QString portLabel(int n) const;
 
@@ -75,21 +75,21 @@ private:
     void checkPortItem(int n);
     void onPortFailure();
 
-    AppState &state_;
-    LoggerLink &link_;
-    PortScanner &scanner_;
-    ConnectionView &view_;
-    MessageService &messages_;
-    MainShell &shell_;
+    AppState &m_state;
+    LoggerLink &m_link;
+    PortScanner &m_scanner;
+    ConnectionView &m_view;
+    MessageService &m_messages;
+    MainShell &m_shell;
 
-    QList<PortEntry> ports_;
-    QString signature_;
-    bool rescanDue_ = false;
-    int openingDepth_ = 0; // inside openLoggerPort
-    bool portMenuEnabled_ = true;
-    int checkedNumber_ = 0;
-    int portNameNumber_ = 1; // the port the serial line was last pointed at
-    bool offlineBlink_ = false;
+    QList<PortEntry> m_ports;
+    QString m_signature;
+    bool m_rescanDue = false;
+    int m_openingDepth = 0; // inside openLoggerPort
+    bool m_portMenuEnabled = true;
+    int m_checkedNumber = 0;
+    int m_portNameNumber = 1; // the port the serial line was last pointed at
+    bool m_offlineBlink = false;
 };
 
 } // namespace kvr

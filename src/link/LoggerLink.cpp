@@ -26,62 +26,62 @@ constexpr int WriteTimeoutMs = 1000;
 } // namespace
 
 LoggerLink::LoggerLink(AppState &state, MainShell &shell, const Clock &clock, QObject *parent)
-    : QObject(parent), state_(state), shell_(shell), clock_(clock), port_(new QSerialPort(this))
+    : QObject(parent), m_state(state), m_shell(shell), m_clock(clock), m_port(new QSerialPort(this))
 {
-    connect(port_, &QSerialPort::errorOccurred, this, &LoggerLink::onPortError);
+    connect(m_port, &QSerialPort::errorOccurred, this, &LoggerLink::onPortError);
 }
 
 LoggerLink::~LoggerLink()
 {
     // No failure report while the program takes the link down.
-    onFailure_ = nullptr;
-    if (port_->isOpen())
-        port_->close();
+    m_onFailure = nullptr;
+    if (m_port->isOpen())
+        m_port->close();
 }
 
 void LoggerLink::setPortName(const QString &systemLocation)
 {
-    port_->setPortName(systemLocation);
+    m_port->setPortName(systemLocation);
 }
 
 QString LoggerLink::portName() const
 {
-    return port_->portName();
+    return m_port->portName();
 }
 
 bool LoggerLink::open()
 {
-    if (port_->isOpen())
-        port_->close();
-    failurePending_ = false;
-    port_->setBaudRate(QSerialPort::Baud115200);
-    port_->setDataBits(QSerialPort::Data8);
-    port_->setParity(QSerialPort::NoParity);
-    port_->setStopBits(QSerialPort::OneStop);
-    port_->setFlowControl(QSerialPort::NoFlowControl);
-    if (!port_->open(QIODevice::ReadWrite))
+    if (m_port->isOpen())
+        m_port->close();
+    m_failurePending = false;
+    m_port->setBaudRate(QSerialPort::Baud115200);
+    m_port->setDataBits(QSerialPort::Data8);
+    m_port->setParity(QSerialPort::NoParity);
+    m_port->setStopBits(QSerialPort::OneStop);
+    m_port->setFlowControl(QSerialPort::NoFlowControl);
+    if (!m_port->open(QIODevice::ReadWrite))
         return false;
     // The logger wants DTR and RTS off. A pseudo-terminal refuses both, which
     // is no reason to give up the port.
-    port_->setDataTerminalReady(false);
-    port_->setRequestToSend(false);
-    return port_->isOpen();
+    m_port->setDataTerminalReady(false);
+    m_port->setRequestToSend(false);
+    return m_port->isOpen();
 }
 
 void LoggerLink::close()
 {
-    if (port_->isOpen())
-        port_->close();
+    if (m_port->isOpen())
+        m_port->close();
 }
 
 bool LoggerLink::isOpen() const
 {
-    return port_->isOpen();
+    return m_port->isOpen();
 }
 
 bool LoggerLink::usable() const
 {
-    return port_->isOpen() && !failurePending_;
+    return m_port->isOpen() && !m_failurePending;
 }
 
 void LoggerLink::onPortError(QSerialPort::SerialPortError error)
@@ -91,12 +91,12 @@ void LoggerLink::onPortError(QSerialPort::SerialPortError error)
     if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError &&
         error != QSerialPort::WriteError)
         return;
-    if (!port_->isOpen())
+    if (!m_port->isOpen())
         return;
     // Close at once: a port left open after the adapter went away keeps
     // raising the same error as fast as the event loop can spin.
-    port_->close();
-    failurePending_ = true;
+    m_port->close();
+    m_failurePending = true;
     // Outside a transaction nobody is waiting to report it, so do it from the
     // event loop; inside one the waiting call reports it first.
     QTimer::singleShot(0, this, [this] { reportPendingFailure(); });
@@ -104,49 +104,49 @@ void LoggerLink::onPortError(QSerialPort::SerialPortError error)
 
 void LoggerLink::reportPendingFailure()
 {
-    if (!failurePending_)
+    if (!m_failurePending)
         return;
-    failurePending_ = false;
-    if (onFailure_)
-        onFailure_();
+    m_failurePending = false;
+    if (m_onFailure)
+        m_onFailure();
 }
 
 void LoggerLink::tickActivity()
 {
-    if (!state_.Online)
+    if (!m_state.Online)
         return;
-    const qint64 now = clock_.monotonicMs();
-    if (now < nextActivityTickMs_)
+    const qint64 now = m_clock.monotonicMs();
+    if (now < m_nextActivityTickMs)
         return;
-    nextActivityTickMs_ = now + ActivityTickMs;
+    m_nextActivityTickMs = now + ActivityTickMs;
     bool isNumber = false;
-    int counter = shell_.activityText().toInt(&isNumber);
+    int counter = m_shell.activityText().toInt(&isNumber);
     if (!isNumber)
         counter = 0;
-    shell_.setActivityText(QString::number((counter + 1) % 40));
-    shell_.processEvents();
+    m_shell.setActivityText(QString::number((counter + 1) % 40));
+    m_shell.processEvents();
 }
 
 void LoggerLink::waitForInput(qint64 deadlineMs)
 {
     for (;;) {
-        if (!usable() || port_->bytesAvailable() > 0)
+        if (!usable() || m_port->bytesAvailable() > 0)
             return;
         tickActivity();
         // The pumped events may have closed the port or brought data.
-        if (!usable() || port_->bytesAvailable() > 0)
+        if (!usable() || m_port->bytesAvailable() > 0)
             return;
-        const qint64 now = clock_.monotonicMs();
+        const qint64 now = m_clock.monotonicMs();
         if (now >= deadlineMs)
             return;
         qint64 slice = std::min(deadlineMs - now, MaxSliceMs);
-        if (state_.Online)
-            slice = std::clamp<qint64>(nextActivityTickMs_ - now, 1, slice);
+        if (m_state.Online)
+            slice = std::clamp<qint64>(m_nextActivityTickMs - now, 1, slice);
         // Blocking in the port costs nothing, unlike asking for waiting bytes
         // in a loop.
         QElapsedTimer spent;
         spent.start();
-        if (!port_->waitForReadyRead(static_cast<int>(slice)) && slice >= 5 && spent.elapsed() < 1 &&
+        if (!m_port->waitForReadyRead(static_cast<int>(slice)) && slice >= 5 && spent.elapsed() < 1 &&
             usable())
             QThread::msleep(static_cast<unsigned long>(std::min<qint64>(slice, 10))); // never spin
     }
@@ -156,18 +156,18 @@ int LoggerLink::readFromLogger(char *buffer, int count, int firstByteTimeoutMs)
 {
     int got = 0;
     if (count > 0) {
-        waitForInput(clock_.monotonicMs() + firstByteTimeoutMs);
+        waitForInput(m_clock.monotonicMs() + firstByteTimeoutMs);
         while (got < count && usable()) {
             tickActivity();
             if (!usable())
                 break;
-            if (port_->bytesAvailable() == 0) {
+            if (m_port->bytesAvailable() == 0) {
                 // The port's own read time-out for one more byte.
-                waitForInput(clock_.monotonicMs() + readTimeoutConstantMs_ + 1);
-                if (!usable() || port_->bytesAvailable() == 0)
+                waitForInput(m_clock.monotonicMs() + m_readTimeoutConstantMs + 1);
+                if (!usable() || m_port->bytesAvailable() == 0)
                     break;
             }
-            const qint64 read = port_->read(buffer + got, count - got);
+            const qint64 read = m_port->read(buffer + got, count - got);
             if (read <= 0)
                 break;
             got += static_cast<int>(read);
@@ -184,12 +184,12 @@ int LoggerLink::writeToLogger(const char *bytes, int count)
         reportPendingFailure();
         return 0;
     }
-    const qint64 queued = port_->write(bytes, count);
+    const qint64 queued = m_port->write(bytes, count);
     QElapsedTimer spent;
     spent.start();
-    while (usable() && port_->bytesToWrite() > 0 && spent.elapsed() < WriteTimeoutMs)
-        port_->waitForBytesWritten(static_cast<int>(WriteTimeoutMs - spent.elapsed()));
-    const bool failed = failurePending_ || queued < 0;
+    while (usable() && m_port->bytesToWrite() > 0 && spent.elapsed() < WriteTimeoutMs)
+        m_port->waitForBytesWritten(static_cast<int>(WriteTimeoutMs - spent.elapsed()));
+    const bool failed = m_failurePending || queued < 0;
     reportPendingFailure();
     return failed ? 0 : static_cast<int>(queued);
 }
@@ -200,12 +200,12 @@ bool LoggerLink::drainInput()
         reportPendingFailure();
         return false;
     }
-    port_->readAll();
+    m_port->readAll();
     // Fetch what the system still holds for us, without waiting for more.
-    while (usable() && port_->waitForReadyRead(0))
-        port_->readAll();
+    while (usable() && m_port->waitForReadyRead(0))
+        m_port->readAll();
     if (usable())
-        port_->readAll();
+        m_port->readAll();
     const bool ok = usable();
     reportPendingFailure();
     return ok;
@@ -213,27 +213,27 @@ bool LoggerLink::drainInput()
 
 bool LoggerLink::exchangeFrame(const QByteArray &frame)
 {
-    const bool savedBusy = state_.Busy;
-    state_.Busy = true;
+    const bool savedBusy = m_state.Busy;
+    m_state.Busy = true;
     bool ok = false;
-    if (port_->isOpen() && drainInput()) {
+    if (m_port->isOpen() && drainInput()) {
         writeToLogger(frame.constData(), static_cast<int>(frame.size()));
         QByteArray reply(FrameCodec::FrameReplySize, '\0');
         reply.truncate(readFromLogger(reply.data(), FrameCodec::FrameReplySize, FrameReplyTimeoutMs));
         ok = FrameCodec::isValidFrameReply(reply);
         if (ok)
-            series_ = reply.mid(1, 2);
+            m_series = reply.mid(1, 2);
     }
-    state_.Busy = savedBusy;
+    m_state.Busy = savedBusy;
     return ok;
 }
 
 bool LoggerLink::sendFrame(const QByteArray &command)
 {
     const QByteArray frame = FrameCodec::buildFrame(command);
-    if (frame.isEmpty() || exchanging_)
+    if (frame.isEmpty() || m_exchanging)
         return false;
-    const QScopedValueRollback<bool> guard(exchanging_, true);
+    const QScopedValueRollback<bool> guard(m_exchanging, true);
     return exchangeFrame(frame);
 }
 
@@ -245,21 +245,21 @@ bool LoggerLink::sendLoggerCommand(const QByteArray &command, QByteArray &reply,
     const QByteArray frame = FrameCodec::buildFrame(command);
     // A command started from a window message while another one waits on the
     // line would mix the two replies: it fails at once, nothing is sent.
-    if (frame.isEmpty() || count < 0 || exchanging_)
+    if (frame.isEmpty() || count < 0 || m_exchanging)
         return false;
-    const QScopedValueRollback<bool> guard(exchanging_, true);
+    const QScopedValueRollback<bool> guard(m_exchanging, true);
     const auto code = static_cast<uint8_t>(command.at(1));
     const bool blockRule = code == FrameCodec::BlockCommand && count >= 2;
 
-    const bool hourglassWasShown = shell_.hourglassShown();
-    const bool timerWasEnabled = shell_.eventsTimerEnabled();
-    const bool savedBusy = state_.Busy;
-    state_.Busy = true;
-    shell_.setEventsTimerEnabled(false);
+    const bool hourglassWasShown = m_shell.hourglassShown();
+    const bool timerWasEnabled = m_shell.eventsTimerEnabled();
+    const bool savedBusy = m_state.Busy;
+    m_state.Busy = true;
+    m_shell.setEventsTimerEnabled(false);
     // An operation that already shows the hourglass keeps its own busy state.
     const bool busyShownHere = showBusy && !hourglassWasShown;
     if (busyShownHere)
-        shell_.beginBusy();
+        m_shell.beginBusy();
 
     reply = QByteArray(count, '\0');
     bool ok = exchangeFrame(frame);
@@ -282,10 +282,10 @@ bool LoggerLink::sendLoggerCommand(const QByteArray &command, QByteArray &reply,
                 if (FrameCodec::lateRetryAllowed(length)) {
                     // The logger sometimes slips in one data byte more than it
                     // announced; the checksum then arrives one byte later.
-                    readTimeoutConstantMs_ = LateByteReadTimeoutConstantMs;
+                    m_readTimeoutConstantMs = LateByteReadTimeoutConstantMs;
                     char extra = 0;
                     const bool gotExtra = readFromLogger(&extra, 1, BlockTimeoutMs) == 1;
-                    readTimeoutConstantMs_ = DefaultReadTimeoutConstantMs;
+                    m_readTimeoutConstantMs = DefaultReadTimeoutConstantMs;
                     if (gotExtra) {
                         reply.append(extra);
                         ok = FrameCodec::lateBlockChecksumOk(reply, length);
@@ -298,9 +298,9 @@ bool LoggerLink::sendLoggerCommand(const QByteArray &command, QByteArray &reply,
     }
 
     if (busyShownHere)
-        shell_.endBusy(false);
-    shell_.setEventsTimerEnabled(timerWasEnabled);
-    state_.Busy = savedBusy;
+        m_shell.endBusy(false);
+    m_shell.setEventsTimerEnabled(timerWasEnabled);
+    m_state.Busy = savedBusy;
     return ok;
 }
 

@@ -36,7 +36,7 @@ public:
     // Called once per port failure (read, write or resource error: the adapter
     // went away). The port is already closed by then; the connection turns
     // this into the offline state.
-    void setPortFailureHandler(std::function<void()> handler) { onFailure_ = std::move(handler); }
+    void setPortFailureHandler(std::function<void()> handler) { m_onFailure = std::move(handler); }
 
     void setPortName(const QString &systemLocation);
     QString portName() const;
@@ -62,9 +62,9 @@ public:
     bool sendFrame(const QByteArray &command) override;
 
     // Digit and letter of the last valid frame reply (zero bytes before one).
-    QByteArray loggerSeries() const { return series_; }
+    QByteArray loggerSeries() const { return m_series; }
 
-    int readTimeoutConstantMs() const { return readTimeoutConstantMs_; }
+    int readTimeoutConstantMs() const { return m_readTimeoutConstantMs; }
 
 private:
     bool exchangeFrame(const QByteArray &frame);
@@ -74,16 +74,16 @@ private:
     void reportPendingFailure();
     bool usable() const;
 
-    AppState &state_;
-    MainShell &shell_;
-    const Clock &clock_;
-    QSerialPort *port_;
-    std::function<void()> onFailure_;
-    QByteArray series_{2, '\0'};
-    qint64 nextActivityTickMs_ = 0;
-    int readTimeoutConstantMs_ = DefaultReadTimeoutConstantMs;
-    bool failurePending_ = false;
-    bool exchanging_ = false; // a frame or transaction is waiting on the line
+    AppState &m_state;
+    MainShell &m_shell;
+    const Clock &m_clock;
+    QSerialPort *m_port;
+    std::function<void()> m_onFailure;
+    QByteArray m_series{2, '\0'};
+    qint64 m_nextActivityTickMs = 0;
+    int m_readTimeoutConstantMs = DefaultReadTimeoutConstantMs;
+    bool m_failurePending = false;
+    bool m_exchanging = false; // a frame or transaction is waiting on the line
 };
 
 } // namespace kvr

@@ -83,37 +83,37 @@ QStringList usbAdapterNodes()
 } // namespace
 
 SerialPortScanner::SerialPortScanner(std::function<QStringList()> extraPaths, SystemSource source)
-    : extraPaths_(std::move(extraPaths)), source_(std::move(source))
+    : m_extraPaths(std::move(extraPaths)), m_source(std::move(source))
 {
-    if (!source_.listPorts)
-        source_.listPorts = listSystemPorts;
-    if (!source_.adapterNodes)
-        source_.adapterNodes = usbAdapterNodes;
+    if (!m_source.listPorts)
+        m_source.listPorts = listSystemPorts;
+    if (!m_source.adapterNodes)
+        m_source.adapterNodes = usbAdapterNodes;
 }
 
 QList<SerialPortScanner::SystemPort> SerialPortScanner::systemPorts(bool windows)
 {
     if (windows)
-        return source_.listPorts();
+        return m_source.listPorts();
     // Listing the system's ports walks every tty in sysfs (some 20 ms of CPU,
     // 2 % of a core at one scan a second). Only USB adapters (ttyUSBk) are
     // offered here, so the list is taken again only when their device nodes
     // change, or while the system has not yet named the vendor of one.
-    const QStringList nodes = source_.adapterNodes();
+    const QStringList nodes = m_source.adapterNodes();
     if (nodes.isEmpty()) {
-        cachedNodes_.clear();
-        cachedPorts_.clear();
-        cacheComplete_ = false;
+        m_cachedNodes.clear();
+        m_cachedPorts.clear();
+        m_cacheComplete = false;
         return {};
     }
-    if (cacheComplete_ && nodes == cachedNodes_)
-        return cachedPorts_;
-    cachedPorts_ = source_.listPorts();
-    cachedNodes_ = nodes;
-    cacheComplete_ = std::all_of(cachedPorts_.cbegin(), cachedPorts_.cend(), [](const SystemPort &p) {
+    if (m_cacheComplete && nodes == m_cachedNodes)
+        return m_cachedPorts;
+    m_cachedPorts = m_source.listPorts();
+    m_cachedNodes = nodes;
+    m_cacheComplete = std::all_of(m_cachedPorts.cbegin(), m_cachedPorts.cend(), [](const SystemPort &p) {
         return p.identified || !p.portName.startsWith(u"ttyUSB"_s);
     });
-    return cachedPorts_;
+    return m_cachedPorts;
 }
 
 QList<PortEntry> SerialPortScanner::scan()
@@ -123,7 +123,7 @@ QList<PortEntry> SerialPortScanner::scan()
 #else
     const bool windows = false;
 #endif
-    return entriesFor(systemPorts(windows), extraPaths_ ? extraPaths_() : QStringList{}, windows,
+    return entriesFor(systemPorts(windows), m_extraPaths ? m_extraPaths() : QStringList{}, windows,
                       [](const QString &path) { return QFileInfo::exists(path); });
 }
 

@@ -41,12 +41,12 @@ public:
 private:
     QList<SystemPort> systemPorts(bool windows);
 
-    std::function<QStringList()> extraPaths_;
-    SystemSource source_;
+    std::function<QStringList()> m_extraPaths;
+    SystemSource m_source;
     // The last list, kept while the adapters' nodes stay the same.
-    QStringList cachedNodes_;
-    QList<SystemPort> cachedPorts_;
-    bool cacheComplete_ = false;
+    QStringList m_cachedNodes;
+    QList<SystemPort> m_cachedPorts;
+    bool m_cacheComplete = false;
 };
 
 } // namespace kvr

@@ -11,7 +11,7 @@ namespace kvr {
 
 LoggerUserFetch::LoggerUserFetch(LoggerChannel &channel, MainShell &shell, MessageService &messages,
                                  SiteData &site)
-    : channel_(channel), shell_(shell), messages_(messages), site_(site)
+    : m_channel(channel), m_shell(shell), m_messages(messages), m_site(site)
 {
 }
 
@@ -33,23 +33,23 @@ void LoggerUserFetch::FetchLoggerUser(int slot, bool takeName, bool takeCode)
 
     // Inside an operation that already shows the busy state (event retrieval)
     // a second begin/end would restore the menus too early.
-    const bool ownBusy = !shell_.hourglassShown();
+    const bool ownBusy = !m_shell.hourglassShown();
     if (ownBusy)
-        shell_.beginBusy();
-    shell_.setStatusText(u"Retrieving User from Calvex Event Logger"_s);
+        m_shell.beginBusy();
+    m_shell.setStatusText(u"Retrieving User from Calvex Event Logger"_s);
     QByteArray reply;
-    const bool ok = channel_.sendLoggerCommand(command(slot), reply, ReplySize, ReplyTimeoutMs, false) &&
+    const bool ok = m_channel.sendLoggerCommand(command(slot), reply, ReplySize, ReplyTimeoutMs, false) &&
                     reply.size() >= LoggerUserRecord::Size;
     if (ownBusy)
-        shell_.endBusy(true);
-    shell_.restoreHintText();
+        m_shell.endBusy(true);
+    m_shell.restoreHintText();
 
     if (!ok) {
-        messages_.error(u"Error"_s, u"Communication Error with Calvex Event Logger\r\rUsers not received."_s);
+        m_messages.error(u"Error"_s, u"Communication Error with Calvex Event Logger\r\rUsers not received."_s);
         return;
     }
     const UserStruct fetched = LoggerUserRecord::decode(reply);
-    UserStruct &user = site_.Users[slot];
+    UserStruct &user = m_site.Users[slot];
     if (takeCode)
         user.Code = fetched.Code;
     if (takeName)

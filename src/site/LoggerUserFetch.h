@@ -23,10 +23,10 @@ public:
     static constexpr int ReplyTimeoutMs = 200;
 
 private:
-    LoggerChannel &channel_;
-    MainShell &shell_;
-    MessageService &messages_;
-    SiteData &site_;
+    LoggerChannel &m_channel;
+    MainShell &m_shell;
+    MessageService &m_messages;
+    SiteData &m_site;
 };
 
 } // namespace kvr

@@ -20,10 +20,10 @@ uint8_t rotateRight(uint8_t b, unsigned s)
 
 } // namespace
 
-Scrambler::Scrambler(QByteArrayView key) : key_(key.toByteArray())
+Scrambler::Scrambler(QByteArrayView key) : m_key(key.toByteArray())
 {
-    if (key_.isEmpty())
-        key_.append('\0'); // an empty table would leave nothing to index
+    if (m_key.isEmpty())
+        m_key.append('\0'); // an empty table would leave nothing to index
 }
 
 QByteArrayView Scrambler::siteKey()
@@ -34,27 +34,27 @@ QByteArrayView Scrambler::siteKey()
 
 void Scrambler::fold(QByteArrayView nameBytes, uint8_t zeroShift)
 {
-    uint8_t s = shift_;
+    uint8_t s = m_shift;
     for (const char c : nameBytes)
         s = uint8_t(s + static_cast<unsigned char>(c));
     const int folded = (s / 64 + s / 8 + s) % 7;
-    shift_ = folded == 0 ? zeroShift : uint8_t(folded);
+    m_shift = folded == 0 ? zeroShift : uint8_t(folded);
 }
 
 uint8_t Scrambler::keyAt(int index) const
 {
-    const int size = int(key_.size());
-    return static_cast<uint8_t>(key_.at(((index % size) + size) % size));
+    const int size = int(m_key.size());
+    return static_cast<uint8_t>(m_key.at(((index % size) + size) % size));
 }
 
 uint8_t Scrambler::scramble(uint8_t byte, int keyIndex) const
 {
-    return rotateLeft(byte, shift_) ^ keyAt(keyIndex);
+    return rotateLeft(byte, m_shift) ^ keyAt(keyIndex);
 }
 
 uint8_t Scrambler::unscramble(uint8_t byte, int keyIndex) const
 {
-    return rotateRight(uint8_t(byte ^ keyAt(keyIndex)), shift_);
+    return rotateRight(uint8_t(byte ^ keyAt(keyIndex)), m_shift);
 }
 
 } // namespace kvr

@@ -21,12 +21,12 @@ constexpr qsizetype MaxOperatorText = 255;
 // stop where the file ends.
 class Reader {
 public:
-    explicit Reader(QIODevice &in) : in_(in) {}
+    explicit Reader(QIODevice &in) : m_in(in) {}
 
     bool read(char *data, qint64 size)
     {
-        ok_ = ok_ && in_.read(data, size) == size;
-        return ok_;
+        m_ok = m_ok && m_in.read(data, size) == size;
+        return m_ok;
     }
     template <size_t N> bool readRecord(std::array<char, N> &rec) { return read(rec.data(), qint64(N)); }
     bool readBytes(QByteArray &bytes, qint64 size)
@@ -34,11 +34,11 @@ public:
         bytes.resize(size);
         return read(bytes.data(), size);
     }
-    bool ok() const { return ok_; }
+    bool ok() const { return m_ok; }
 
 private:
-    QIODevice &in_;
-    bool ok_ = true;
+    QIODevice &m_in;
+    bool m_ok = true;
 };
 
 // One fixed-size record as read from the file.

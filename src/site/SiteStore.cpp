@@ -27,30 +27,30 @@ void renameIfFree(const QString &from, const QString &to)
 } // namespace
 
 SiteStore::SiteStore(SiteData &site, AppState &state, MessageService &messages)
-    : site_(site), state_(state), messages_(messages)
+    : m_site(site), m_state(state), m_messages(messages)
 {
 }
 
 QString SiteStore::fileName(const QString &extension) const
 {
-    return state_.BaseName + extension;
+    return m_state.BaseName + extension;
 }
 
 QString SiteStore::filePath(const QString &extension) const
 {
-    return state_.AppDir + fileName(extension);
+    return m_state.AppDir + fileName(extension);
 }
 
 bool SiteStore::LoadSiteData(bool fromBackup)
 {
     bool replaced = false;
-    const bool failed = SiteDataFile::load(site_, filePath(fromBackup ? Bak : Dat), &replaced);
+    const bool failed = SiteDataFile::load(m_site, filePath(fromBackup ? Bak : Dat), &replaced);
     if (replaced) {
-        state_.CurrentOperator = nullptr;
-        state_.EditedOperator = nullptr;
+        m_state.CurrentOperator = nullptr;
+        m_state.EditedOperator = nullptr;
     }
     if (failed && fromBackup) {
-        messages_.error(u"File Read Error"_s, u"Error reading \""_s + fileName(Dat) + u"\" & \""_s +
+        m_messages.error(u"File Read Error"_s, u"Error reading \""_s + fileName(Dat) + u"\" & \""_s +
                                                   fileName(Bak) + u"\" files."_s);
     }
     return failed;
@@ -70,13 +70,13 @@ bool SiteStore::SaveSiteData()
     // Written to a temporary file and renamed into place only when whole, so
     // KVR.DAT is never left half written.
     QSaveFile file(dat);
-    const bool ok = file.open(QIODevice::WriteOnly) && SiteDataFile::save(site_, file) && file.commit();
+    const bool ok = file.open(QIODevice::WriteOnly) && SiteDataFile::save(m_site, file) && file.commit();
     if (ok) {
         QFile::remove(bk2);
         return true;
     }
     file.cancelWriting();
-    messages_.error(u"File Write Error"_s, u"Error writing \""_s + fileName(Dat) + u"\" file."_s);
+    m_messages.error(u"File Write Error"_s, u"Error writing \""_s + fileName(Dat) + u"\" file."_s);
     // A KVR.DAT still present was never renamed away and is intact (a backup
     // generation was in the way): it stays, and so do the backups.
     renameIfFree(bak, dat);

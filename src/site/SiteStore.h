@@ -39,9 +39,9 @@ public:
     bool LoadAtStartup();
 
 private:
-    SiteData &site_;
-    AppState &state_;
-    MessageService &messages_;
+    SiteData &m_site;
+    AppState &m_state;
+    MessageService &m_messages;
 };
 
 } // namespace kvr

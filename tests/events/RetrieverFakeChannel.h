@@ -28,7 +28,7 @@ public:
         bool bare;
     };
 
-    explicit ScriptedChannel(QStringList &trace) : trace_(trace) {}
+    explicit ScriptedChannel(QStringList &trace) : m_trace(trace) {}
 
     bool sendLoggerCommand(const QByteArray &command, QByteArray &reply, int count, int firstByteTimeoutMs,
                            bool showBusy, bool *late) override
@@ -36,7 +36,7 @@ public:
         calls.append({command, count, firstByteTimeoutMs, showBusy, false});
         if (onCall)
             onCall();
-        trace_.append(name(command));
+        m_trace.append(name(command));
         const Reply r = next(command);
         reply = r.data;
         if (late)
@@ -49,7 +49,7 @@ public:
         calls.append({command, 0, 0, false, true});
         if (onCall)
             onCall();
-        trace_.append(name(command));
+        m_trace.append(name(command));
         return next(command).ok;
     }
 
@@ -92,7 +92,7 @@ private:
         return {unscriptedOk && code != 'F' && code != 'E', {}, false};
     }
 
-    QStringList &trace_;
+    QStringList &m_trace;
 };
 
 } // namespace kvr::test

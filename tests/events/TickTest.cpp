@@ -17,19 +17,19 @@ namespace {
 
 class FakeConnection : public TickConnection {
 public:
-    explicit FakeConnection(QStringList &trace) : trace_(trace) {}
+    explicit FakeConnection(QStringList &trace) : m_trace(trace) {}
     bool refreshPortList() override { return portsChanged; }
     bool isOnline() const override { return online; }
     bool isPortOpen() const override { return portOpen; }
-    void checkForKVR1() override { trace_.append(QStringLiteral("check")); }
+    void checkForKVR1() override { m_trace.append(QStringLiteral("check")); }
     bool pingLogger() override
     {
-        trace_.append(QStringLiteral("p"));
+        m_trace.append(QStringLiteral("p"));
         return pingAnswers;
     }
     void setLoggerOnline(bool on) override
     {
-        trace_.append(on ? QStringLiteral("on") : QStringLiteral("off"));
+        m_trace.append(on ? QStringLiteral("on") : QStringLiteral("off"));
         online = on;
     }
 
@@ -39,7 +39,7 @@ public:
     bool pingAnswers = true;
 
 private:
-    QStringList &trace_;
+    QStringList &m_trace;
 };
 
 class Tick : public ::testing::Test {

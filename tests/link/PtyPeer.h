@@ -33,44 +33,44 @@ public:
 
     PtyPeer()
     {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
             throw std::runtime_error("no pseudo-terminal");
-        path_ = QString::fromLocal8Bit(::ptsname(master_));
+        m_path = QString::fromLocal8Bit(::ptsname(m_master));
         // Keep a slave descriptor open for the whole test: without one the
         // master reads fail whenever the program closes its port.
-        slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
-        if (slave_ < 0)
+        m_slave = ::open(::ptsname(m_master), O_RDWR | O_NOCTTY);
+        if (m_slave < 0)
             throw std::runtime_error("cannot open the slave side");
         termios tio{};
-        ::tcgetattr(slave_, &tio);
+        ::tcgetattr(m_slave, &tio);
         ::cfmakeraw(&tio);
-        ::tcsetattr(slave_, TCSANOW, &tio);
-        thread_ = std::thread([this] { run(); });
+        ::tcsetattr(m_slave, TCSANOW, &tio);
+        m_thread = std::thread([this] { run(); });
     }
 
     ~PtyPeer()
     {
         stop();
-        if (slave_ >= 0)
-            ::close(slave_);
+        if (m_slave >= 0)
+            ::close(m_slave);
     }
 
     PtyPeer(const PtyPeer &) = delete;
     PtyPeer &operator=(const PtyPeer &) = delete;
 
-    QString path() const { return path_; }
+    QString path() const { return m_path; }
 
     void setResponder(Responder responder)
     {
-        std::lock_guard lock(mutex_);
-        responder_ = std::move(responder);
+        std::lock_guard lock(m_mutex);
+        m_responder = std::move(responder);
     }
 
     // Bytes the logger sends without being asked (left over from earlier).
     void send(const QByteArray &bytes)
     {
-        std::lock_guard lock(writeMutex_);
+        std::lock_guard lock(m_writeMutex);
         writeAll(bytes);
     }
 
@@ -79,19 +79,19 @@ public:
 
     QByteArray received() const
     {
-        std::lock_guard lock(mutex_);
-        return received_;
+        std::lock_guard lock(m_mutex);
+        return m_received;
     }
     std::vector<QByteArray> frames() const
     {
-        std::lock_guard lock(mutex_);
-        return frames_;
+        std::lock_guard lock(m_mutex);
+        return m_frames;
     }
     void clearLog()
     {
-        std::lock_guard lock(mutex_);
-        received_.clear();
-        frames_.clear();
+        std::lock_guard lock(m_mutex);
+        m_received.clear();
+        m_frames.clear();
     }
 
     // Common answers.
@@ -104,20 +104,20 @@ public:
 private:
     void stop()
     {
-        if (!running_.exchange(false))
+        if (!m_running.exchange(false))
             return;
-        if (thread_.joinable())
-            thread_.join();
-        std::lock_guard lock(writeMutex_);
-        ::close(master_);
-        master_ = -1;
+        if (m_thread.joinable())
+            m_thread.join();
+        std::lock_guard lock(m_writeMutex);
+        ::close(m_master);
+        m_master = -1;
     }
 
     void writeAll(const QByteArray &bytes)
     {
         qsizetype done = 0;
-        while (master_ >= 0 && done < bytes.size()) {
-            const ssize_t n = ::write(master_, bytes.constData() + done, size_t(bytes.size() - done));
+        while (m_master >= 0 && done < bytes.size()) {
+            const ssize_t n = ::write(m_master, bytes.constData() + done, size_t(bytes.size() - done));
             if (n <= 0)
                 return;
             done += n;
@@ -127,20 +127,20 @@ private:
     void run()
     {
         QByteArray pending;
-        while (running_) {
-            pollfd pfd{master_, POLLIN, 0};
+        while (m_running) {
+            pollfd pfd{m_master, POLLIN, 0};
             if (::poll(&pfd, 1, 10) <= 0 || !(pfd.revents & POLLIN))
                 continue;
             char buffer[4096];
-            const ssize_t n = ::read(master_, buffer, sizeof buffer);
+            const ssize_t n = ::read(m_master, buffer, sizeof buffer);
             if (n <= 0) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 continue;
             }
             pending.append(buffer, n);
             {
-                std::lock_guard lock(mutex_);
-                received_.append(buffer, n);
+                std::lock_guard lock(m_mutex);
+                m_received.append(buffer, n);
             }
             answerFrames(pending);
         }
@@ -162,31 +162,31 @@ private:
             pending.remove(0, total);
             Responder responder;
             {
-                std::lock_guard lock(mutex_);
-                frames_.push_back(frame);
-                responder = responder_;
+                std::lock_guard lock(m_mutex);
+                m_frames.push_back(frame);
+                responder = m_responder;
             }
             if (!responder)
                 continue;
             for (const Chunk &chunk : responder(frame)) {
                 if (chunk.delayMs > 0)
                     std::this_thread::sleep_for(std::chrono::milliseconds(chunk.delayMs));
-                std::lock_guard lock(writeMutex_);
+                std::lock_guard lock(m_writeMutex);
                 writeAll(chunk.bytes);
             }
         }
     }
 
-    int master_ = -1;
-    int slave_ = -1;
-    QString path_;
-    std::thread thread_;
-    std::atomic<bool> running_{true};
-    mutable std::mutex mutex_;
-    std::mutex writeMutex_;
-    Responder responder_;
-    QByteArray received_;
-    std::vector<QByteArray> frames_;
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_path;
+    std::thread m_thread;
+    std::atomic<bool> m_running{true};
+    mutable std::mutex m_mutex;
+    std::mutex m_writeMutex;
+    Responder m_responder;
+    QByteArray m_received;
+    std::vector<QByteArray> m_frames;
 };
 
 } // namespace kvr::test

@@ -47,30 +47,30 @@ public:
     bool start(const QStringList &options)
     {
         if (!QFileInfo(programPath()).isExecutable()) {
-            error_ = QStringLiteral("no simulator at ") + programPath() + QStringLiteral(" (build kvr1-sim)");
+            m_error = QStringLiteral("no simulator at ") + programPath() + QStringLiteral(" (build kvr1-sim)");
             return false;
         }
-        process_.setProgram(programPath());
-        process_.setArguments(QStringList{QStringLiteral("--link"), linkPath()} + options);
+        m_process.setProgram(programPath());
+        m_process.setArguments(QStringList{QStringLiteral("--link"), linkPath()} + options);
         // Its own complaints (and a sanitizer's) belong in the test's output.
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start();
-        if (!process_.waitForStarted(10000)) {
-            error_ = process_.errorString();
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start();
+        if (!m_process.waitForStarted(10000)) {
+            m_error = m_process.errorString();
             return false;
         }
-        device_ = readLine(20000);
-        if (!device_.startsWith(QStringLiteral("/dev/"))) {
-            error_ = QStringLiteral("the simulator did not name its device: ") + device_;
+        m_device = readLine(20000);
+        if (!m_device.startsWith(QStringLiteral("/dev/"))) {
+            m_error = QStringLiteral("the simulator did not name its device: ") + m_device;
             return false;
         }
         return true;
     }
 
-    QString error() const { return error_; }
-    QString linkPath() const { return dir_.filePath(QStringLiteral("kvr1")); }
-    QString devicePath() const { return device_; }
-    qint64 pid() const { return process_.processId(); }
+    QString error() const { return m_error; }
+    QString linkPath() const { return m_dir.filePath(QStringLiteral("kvr1")); }
+    QString devicePath() const { return m_device; }
+    qint64 pid() const { return m_process.processId(); }
 
     // One control command; its answer lines without the closing "ok". A
     // command answered with "error: ..." gives that line in *failure.
@@ -78,8 +78,8 @@ public:
     // may come first.
     QStringList command(const QString &line, QString *failure = nullptr)
     {
-        process_.write((line + u'\n').toLocal8Bit());
-        process_.waitForBytesWritten(5000);
+        m_process.write((line + u'\n').toLocal8Bit());
+        m_process.waitForBytesWritten(5000);
         QStringList answer;
         for (;;) {
             const QString l = readLine(30000);
@@ -105,7 +105,7 @@ public:
                 if (m.hasMatch() && m.captured(1).toInt() == 0)
                     return true;
             }
-            process_.waitForReadyRead(5);
+            m_process.waitForReadyRead(5);
         }
         return false;
     }
@@ -132,13 +132,13 @@ public:
 
     void stop()
     {
-        if (process_.state() == QProcess::NotRunning)
+        if (m_process.state() == QProcess::NotRunning)
             return;
-        process_.write("quit\n");
-        process_.closeWriteChannel();
-        if (!process_.waitForFinished(10000)) {
-            process_.kill();
-            process_.waitForFinished(5000);
+        m_process.write("quit\n");
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(10000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
         }
     }
 
@@ -147,21 +147,21 @@ private:
     QString readLine(int guardMs)
     {
         QDeadlineTimer deadline(guardMs);
-        while (!process_.canReadLine()) {
-            if (process_.state() == QProcess::NotRunning || deadline.hasExpired())
+        while (!m_process.canReadLine()) {
+            if (m_process.state() == QProcess::NotRunning || deadline.hasExpired())
                 return {};
-            process_.waitForReadyRead(int(std::clamp<qint64>(deadline.remainingTime(), 1, 100)));
+            m_process.waitForReadyRead(int(std::clamp<qint64>(deadline.remainingTime(), 1, 100)));
         }
-        QByteArray line = process_.readLine();
+        QByteArray line = m_process.readLine();
         while (line.endsWith('\n') || line.endsWith('\r'))
             line.chop(1);
         return QString::fromLocal8Bit(line);
     }
 
-    QTemporaryDir dir_;
-    QProcess process_;
-    QString device_;
-    QString error_;
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QString m_device;
+    QString m_error;
 };
 
 } // namespace kvr::test

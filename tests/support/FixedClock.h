@@ -7,20 +7,20 @@ namespace kvr::test {
 // when a test advances it (or follows the real one when real = true).
 class FixedClock : public Clock {
 public:
-    FixedClock(QDateTime instant, QTimeZone zone) : instant_(std::move(instant)), zone_(std::move(zone)) {}
-    QDateTime now() const override { return instant_; }
-    QTimeZone zone() const override { return zone_; }
-    qint64 monotonicMs() const override { return realMonotonic ? system_.monotonicMs() : monotonic; }
+    FixedClock(QDateTime instant, QTimeZone zone) : m_instant(std::move(instant)), m_zone(std::move(zone)) {}
+    QDateTime now() const override { return m_instant; }
+    QTimeZone zone() const override { return m_zone; }
+    qint64 monotonicMs() const override { return realMonotonic ? m_system.monotonicMs() : monotonic; }
 
-    void set(const QDateTime &instant) { instant_ = instant; }
-    void setZone(const QTimeZone &zone) { zone_ = zone; }
+    void set(const QDateTime &instant) { m_instant = instant; }
+    void setZone(const QTimeZone &zone) { m_zone = zone; }
     qint64 monotonic = 0;
     bool realMonotonic = true;
 
 private:
-    QDateTime instant_;
-    QTimeZone zone_;
-    SystemClock system_;
+    QDateTime m_instant;
+    QTimeZone m_zone;
+    SystemClock m_system;
 };
 
 } // namespace kvr::test

@@ -9,43 +9,43 @@ namespace kvr {
 
 AccessHandlers::AccessHandlers(AppState &state, SiteData &site, MessageService &messages, QWidget *mainWindow,
                                Hooks hooks)
-    : state_(state), site_(site), messages_(messages), mainWindow_(mainWindow),
-      save_(std::move(hooks.saveSiteData)),
-      session_(state, {std::move(hooks.logSoftwareEvent), std::move(hooks.applyAccess),
+    : m_state(state), m_site(site), m_messages(messages), m_mainWindow(mainWindow),
+      m_save(std::move(hooks.saveSiteData)),
+      m_session(state, {std::move(hooks.logSoftwareEvent), std::move(hooks.applyAccess),
                        std::move(hooks.checkLogger)})
 {
 }
 
 void AccessHandlers::save()
 {
-    if (save_)
-        save_();
+    if (m_save)
+        m_save();
 }
 
 void AccessHandlers::LogInMenuItemClick()
 {
-    if (session_.loggedIn())
+    if (m_session.loggedIn())
         return;
-    TLoginBox box(state_, site_, messages_, mainWindow_);
+    TLoginBox box(m_state, m_site, m_messages, m_mainWindow);
     box.adjustSize();
-    centreOverOwner(&box, mainWindow_);
-    if (box.exec() != QDialog::Accepted || !state_.CurrentOperator)
+    centreOverOwner(&box, m_mainWindow);
+    if (box.exec() != QDialog::Accepted || !m_state.CurrentOperator)
         return;
-    session_.logIn(*state_.CurrentOperator);
+    m_session.logIn(*m_state.CurrentOperator);
 }
 
 void AccessHandlers::LogOutMenuItemClick()
 {
-    if (session_.loggedIn())
-        session_.logOut();
+    if (m_session.loggedIn())
+        m_session.logOut();
 }
 
 void AccessHandlers::ChangeOperatorCodeMenuItemClick()
 {
-    if (!session_.enabledItems().testFlag(AccessItem::ChangeOperatorCodeMenuItem))
+    if (!m_session.enabledItems().testFlag(AccessItem::ChangeOperatorCodeMenuItem))
         return;
-    state_.EditedOperator = state_.CurrentOperator;
-    if (TEditOperatorForm::run(QStringLiteral("Edit Operator Code"), state_, site_, messages_, mainWindow_))
+    m_state.EditedOperator = m_state.CurrentOperator;
+    if (TEditOperatorForm::run(QStringLiteral("Edit Operator Code"), m_state, m_site, m_messages, m_mainWindow))
         save();
 }
 
@@ -53,10 +53,10 @@ void AccessHandlers::OperatorsMenuItemClick()
 {
     // The same right as the menu item's enabled state, checked here too; the
     // window applies the level rule row by row.
-    if (!session_.enabledItems().testFlag(AccessItem::OperatorsMenuItem))
+    if (!m_session.enabledItems().testFlag(AccessItem::OperatorsMenuItem))
         return;
     TDisplayOperatorsForm::run(
-        state_, site_, messages_, [this] { save(); }, mainWindow_);
+        m_state, m_site, m_messages, [this] { save(); }, m_mainWindow);
 }
 
 } // namespace kvr

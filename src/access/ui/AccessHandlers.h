@@ -41,17 +41,17 @@ public:
     // "Edit &Operators".
     void OperatorsMenuItemClick();
 
-    AccessSession &session() { return session_; }
+    AccessSession &session() { return m_session; }
 
 private:
     void save();
 
-    AppState &state_;
-    SiteData &site_;
-    MessageService &messages_;
-    QPointer<QWidget> mainWindow_;
-    std::function<void()> save_;
-    AccessSession session_;
+    AppState &m_state;
+    SiteData &m_site;
+    MessageService &m_messages;
+    QPointer<QWidget> m_mainWindow;
+    std::function<void()> m_save;
+    AccessSession m_session;
 };
 
 } // namespace kvr

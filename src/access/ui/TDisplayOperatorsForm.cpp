@@ -29,22 +29,22 @@ QColor fromColourRef(uint32_t ref)
 
 TDisplayOperatorsForm::TDisplayOperatorsForm(AppState &state, SiteData &site, MessageService &messages,
                                              std::function<void()> save, QWidget *parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), state_(state), site_(site),
-      messages_(messages), save_(std::move(save))
+    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_state(state), m_site(site),
+      m_messages(messages), m_save(std::move(save))
 {
     setObjectName(QStringLiteral("TDisplayOperatorsForm"));
     setWindowTitle(QStringLiteral("Operators"));
     setMinimumSize(195, 270);
     setSizeGripEnabled(false);
 
-    runEditor_ = [this](const QString &caption) {
-        return TEditOperatorForm::run(caption, state_, site_, messages_, this);
+    m_runEditor = [this](const QString &caption) {
+        return TEditOperatorForm::run(caption, m_state, m_site, m_messages, this);
     };
 
-    model_ = new OperatorsModel(state_, site_, this);
+    m_model = new OperatorsModel(m_state, m_site, this);
     OperatorsList = new QTreeView(this);
     OperatorsList->setObjectName(QStringLiteral("OperatorsList"));
-    OperatorsList->setModel(model_);
+    OperatorsList->setModel(m_model);
     OperatorsList->setRootIsDecorated(false);
     OperatorsList->setItemsExpandable(false);
     OperatorsList->setUniformRowHeights(true);
@@ -61,8 +61,8 @@ TDisplayOperatorsForm::TDisplayOperatorsForm(AppState &state, SiteData &site, Me
     header->resizeSection(OperatorsModel::NameColumn, 220);
     header->resizeSection(OperatorsModel::LevelColumn, 50);
     QPalette palette = OperatorsList->palette();
-    palette.setColor(QPalette::Base, fromColourRef(state_.Colours[BackgroundColour]));
-    palette.setColor(QPalette::Text, fromColourRef(state_.Colours[MainTextColour]));
+    palette.setColor(QPalette::Base, fromColourRef(m_state.Colours[BackgroundColour]));
+    palette.setColor(QPalette::Text, fromColourRef(m_state.Colours[MainTextColour]));
     OperatorsList->setPalette(palette);
 
     ButtonPanel = new QWidget(this);
@@ -116,17 +116,17 @@ TDisplayOperatorsForm::TDisplayOperatorsForm(AppState &state, SiteData &site, Me
     connect(OperatorsList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TDisplayOperatorsForm::applyEnablingRule);
     connect(header, &QHeaderView::sectionClicked, this, [this, header](int section) {
-        model_->sortBy(section);
-        header->setSortIndicator(model_->sortColumn(), model_->sortOrder());
+        m_model->sortBy(section);
+        header->setSortIndicator(m_model->sortColumn(), m_model->sortOrder());
     });
     auto *resort = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    connect(resort, &QShortcut::activated, this, [this] { model_->resort(); });
+    connect(resort, &QShortcut::activated, this, [this] { m_model->resort(); });
 
     // Sizes remembered from the last time; 0 keeps the designed value.
-    resize(state_.OperatorsWindow.Width > 0 ? state_.OperatorsWindow.Width : 340,
-           state_.OperatorsWindow.Height > 0 ? state_.OperatorsWindow.Height : 300);
+    resize(m_state.OperatorsWindow.Width > 0 ? m_state.OperatorsWindow.Width : 340,
+           m_state.OperatorsWindow.Height > 0 ? m_state.OperatorsWindow.Height : 300);
     for (int column = 0; column < OperatorsModel::ColumnCount; ++column) {
-        if (const int width = state_.OperatorsColumns[size_t(column)]; width > 0)
+        if (const int width = m_state.OperatorsColumns[size_t(column)]; width > 0)
             header->resizeSection(column, width);
     }
 
@@ -144,14 +144,14 @@ int TDisplayOperatorsForm::selectedRow() const
 
 Operator *TDisplayOperatorsForm::selectedOperator() const
 {
-    return model_->operatorAt(selectedRow());
+    return m_model->operatorAt(selectedRow());
 }
 
 void TDisplayOperatorsForm::selectRow(int row)
 {
-    if (row < 0 || row >= model_->rowCount())
+    if (row < 0 || row >= m_model->rowCount())
         return;
-    const QModelIndex index = model_->index(row, 0);
+    const QModelIndex index = m_model->index(row, 0);
     OperatorsList->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                                 QItemSelectionModel::Rows);
 }
@@ -159,8 +159,8 @@ void TDisplayOperatorsForm::selectRow(int row)
 void TDisplayOperatorsForm::applyEnablingRule()
 {
     const Operator *row = selectedOperator();
-    const bool edit = row && LevelRule::canEdit(state_.CurrentOperator, *row);
-    const bool del = row && LevelRule::canDelete(state_.CurrentOperator, *row);
+    const bool edit = row && LevelRule::canEdit(m_state.CurrentOperator, *row);
+    const bool del = row && LevelRule::canDelete(m_state.CurrentOperator, *row);
     EditButton->setEnabled(edit);
     EditMenuItem->setEnabled(edit);
     DeleteButton->setEnabled(del);
@@ -169,22 +169,22 @@ void TDisplayOperatorsForm::applyEnablingRule()
 
 void TDisplayOperatorsForm::save()
 {
-    if (save_)
-        save_();
+    if (m_save)
+        m_save();
 }
 
 void TDisplayOperatorsForm::EditButtonClick()
 {
     const int row = selectedRow();
-    Operator *op = model_->operatorAt(row);
+    Operator *op = m_model->operatorAt(row);
     // The rule is checked again here, not only through the button state.
-    if (!op || !EditButton->isEnabled() || !LevelRule::canEdit(state_.CurrentOperator, *op))
+    if (!op || !EditButton->isEnabled() || !LevelRule::canEdit(m_state.CurrentOperator, *op))
         return;
-    state_.EditedOperator = op;
+    m_state.EditedOperator = op;
     const QString caption =
         op->Level == 3 ? QStringLiteral("Edit Operator Code") : QStringLiteral("Edit Operator");
-    if (runEditor_(caption)) {
-        model_->refreshRow(row);
+    if (m_runEditor(caption)) {
+        m_model->refreshRow(row);
         applyEnablingRule();
         save();
     }
@@ -193,14 +193,14 @@ void TDisplayOperatorsForm::EditButtonClick()
 
 void TDisplayOperatorsForm::NewButtonClick()
 {
-    Operator &op = OperatorList::appendNew(site_.Operators);
-    state_.EditedOperator = &op;
-    if (runEditor_(QStringLiteral("Edit Operator"))) {
-        model_->appendRow(&op);
+    Operator &op = OperatorList::appendNew(m_site.Operators);
+    m_state.EditedOperator = &op;
+    if (m_runEditor(QStringLiteral("Edit Operator"))) {
+        m_model->appendRow(&op);
         save();
     } else {
-        state_.EditedOperator = nullptr;
-        OperatorList::remove(site_.Operators, &op);
+        m_state.EditedOperator = nullptr;
+        OperatorList::remove(m_site.Operators, &op);
     }
     OperatorsList->setFocus(Qt::OtherFocusReason);
 }
@@ -208,17 +208,17 @@ void TDisplayOperatorsForm::NewButtonClick()
 void TDisplayOperatorsForm::DeleteButtonClick()
 {
     const int row = selectedRow();
-    Operator *op = model_->operatorAt(row);
-    if (!op || !LevelRule::canDelete(state_.CurrentOperator, *op))
+    Operator *op = m_model->operatorAt(row);
+    if (!op || !LevelRule::canDelete(m_state.CurrentOperator, *op))
         return;
     const QString question =
         QStringLiteral("Are you sure you want to delete operator '") + op->Name + QStringLiteral("'?");
-    if (messages_.askYesNo(QStringLiteral("Confirm Delete"), question, MsgIcon::Question, true)) {
-        if (state_.EditedOperator == op)
-            state_.EditedOperator = nullptr;
+    if (m_messages.askYesNo(QStringLiteral("Confirm Delete"), question, MsgIcon::Question, true)) {
+        if (m_state.EditedOperator == op)
+            m_state.EditedOperator = nullptr;
         // Out of the list first: the row numbers are taken from it.
-        OperatorList::remove(site_.Operators, op);
-        model_->removeOperatorRow(row);
+        OperatorList::remove(m_site.Operators, op);
+        m_model->removeOperatorRow(row);
         applyEnablingRule();
         save();
     }
@@ -243,8 +243,8 @@ void TDisplayOperatorsForm::popupForKeyboard()
     applyEnablingRule();
     // Right-aligned at the row's right end (or the list's, if the row is
     // wider), halfway down the row.
-    const QRect first = OperatorsList->visualRect(model_->index(row, 0));
-    const QRect last = OperatorsList->visualRect(model_->index(row, OperatorsModel::ColumnCount - 1));
+    const QRect first = OperatorsList->visualRect(m_model->index(row, 0));
+    const QRect last = OperatorsList->visualRect(m_model->index(row, OperatorsModel::ColumnCount - 1));
     const int right = std::min(last.right(), OperatorsList->viewport()->width());
     const QPoint at(right - OperatorPopupMenu->sizeHint().width(), first.center().y());
     OperatorPopupMenu->popup(OperatorsList->viewport()->mapToGlobal(at));
@@ -286,10 +286,10 @@ bool TDisplayOperatorsForm::eventFilter(QObject *watched, QEvent *event)
 
 void TDisplayOperatorsForm::storeGeometry()
 {
-    state_.OperatorsWindow.Width = width();
-    state_.OperatorsWindow.Height = height();
+    m_state.OperatorsWindow.Width = width();
+    m_state.OperatorsWindow.Height = height();
     for (int column = 0; column < OperatorsModel::ColumnCount; ++column)
-        state_.OperatorsColumns[size_t(column)] = OperatorsList->header()->sectionSize(column);
+        m_state.OperatorsColumns[size_t(column)] = OperatorsList->header()->sectionSize(column);
 }
 
 void TDisplayOperatorsForm::done(int result)

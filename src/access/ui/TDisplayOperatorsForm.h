@@ -31,7 +31,7 @@ public:
                           std::function<void()> save, QWidget *parent = nullptr);
 
     // Tests answer the editor without showing it.
-    void setEditorRunner(EditorRunner runner) { runEditor_ = std::move(runner); }
+    void setEditorRunner(EditorRunner runner) { m_runEditor = std::move(runner); }
 
     QTreeView *OperatorsList;
     QWidget *ButtonPanel;
@@ -43,7 +43,7 @@ public:
     QAction *EditMenuItem;
     QAction *DeleteMenuItem;
 
-    OperatorsModel *model() const { return model_; }
+    OperatorsModel *model() const { return m_model; }
     // The operator of the selected row, or nullptr.
     Operator *selectedOperator() const;
     void selectRow(int row);
@@ -71,12 +71,12 @@ private:
     void popupForKeyboard();
     void save();
 
-    AppState &state_;
-    SiteData &site_;
-    MessageService &messages_;
-    std::function<void()> save_;
-    EditorRunner runEditor_;
-    OperatorsModel *model_;
+    AppState &m_state;
+    SiteData &m_site;
+    MessageService &m_messages;
+    std::function<void()> m_save;
+    EditorRunner m_runEditor;
+    OperatorsModel *m_model;
 };
 
 } // namespace kvr

@@ -18,7 +18,7 @@ TEditOperatorForm::TEditOperatorForm(AppState &state, SiteData &site, MessageSer
                                      QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
-      state_(state), site_(site), messages_(messages)
+      m_state(state), m_site(site), m_messages(messages)
 {
     setObjectName(QStringLiteral("TEditOperatorForm"));
 
@@ -71,8 +71,8 @@ TEditOperatorForm::TEditOperatorForm(AppState &state, SiteData &site, MessageSer
 
 void TEditOperatorForm::prepare()
 {
-    const Operator *edited = state_.EditedOperator;
-    const Operator *current = state_.CurrentOperator;
+    const Operator *edited = m_state.EditedOperator;
+    const Operator *current = m_state.CurrentOperator;
     if (edited) {
         OperatorName->setText(edited->Name);
         OperatorCode->setText(edited->Password);
@@ -104,12 +104,12 @@ bool TEditOperatorForm::eventFilter(QObject *watched, QEvent *event)
 void TEditOperatorForm::OKButtonClick()
 {
     const QString message = OperatorValidator::check(OperatorName->text(), OperatorCode->text(),
-                                                     site_.Operators, state_.EditedOperator);
+                                                     m_site.Operators, m_state.EditedOperator);
     if (message.isEmpty()) {
         accept();
         return;
     }
-    messages_.error(QStringLiteral("Error"), message);
+    m_messages.error(QStringLiteral("Error"), message);
     // The name field is locked when an operator edits himself; then the
     // password is the field to correct.
     if (OperatorName->isEnabled())

@@ -41,9 +41,9 @@ protected:
 private:
     void prepare();
 
-    AppState &state_;
-    SiteData &site_;
-    MessageService &messages_;
+    AppState &m_state;
+    SiteData &m_site;
+    MessageService &m_messages;
 };
 
 } // namespace kvr

@@ -17,13 +17,13 @@ namespace kvr {
 
 TLoginBox::TLoginBox(AppState &state, SiteData &site, MessageService &messages, QWidget *parent,
                      std::function<void(const QString &)> openHelp, CapsLockProbe capsLock)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), state_(state), site_(site),
-      messages_(messages), openHelp_(std::move(openHelp)), capsLock_(std::move(capsLock))
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_state(state), m_site(site),
+      m_messages(messages), m_openHelp(std::move(openHelp)), m_capsLock(std::move(capsLock))
 {
     setObjectName(QStringLiteral("TLoginBox"));
     setWindowTitle(QStringLiteral("Login"));
-    if (!capsLock_)
-        capsLock_ = capsLockOn;
+    if (!m_capsLock)
+        m_capsLock = capsLockOn;
 
     LoginName = new QLineEdit(this);
     LoginName->setObjectName(QStringLiteral("LoginName"));
@@ -72,8 +72,8 @@ TLoginBox::TLoginBox(AppState &state, SiteData &site, MessageService &messages, 
     connect(LoginButton, &QPushButton::clicked, this, &TLoginBox::LoginButtonClick);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(HelpButton, &QPushButton::clicked, this, [this] {
-        if (openHelp_)
-            openHelp_(HelpPages::GettingStarted);
+        if (m_openHelp)
+            m_openHelp(HelpPages::GettingStarted);
         else
             THelpForm::showTopic(HelpPages::GettingStarted, this);
     });
@@ -100,7 +100,7 @@ void TLoginBox::updateLoginButton()
 void TLoginBox::updateCapsLockPanel()
 {
     // Unknown state: no warning rather than a wrong one.
-    CapsLockPanel->setVisible(capsLock_().value_or(false));
+    CapsLockPanel->setVisible(m_capsLock().value_or(false));
 }
 
 bool TLoginBox::eventFilter(QObject *watched, QEvent *event)
@@ -140,12 +140,12 @@ bool TLoginBox::eventFilter(QObject *watched, QEvent *event)
 
 void TLoginBox::LoginButtonClick()
 {
-    if (Operator *op = OperatorList::matchLogin(site_.Operators, LoginName->text(), LoginPassword->text())) {
-        state_.CurrentOperator = op;
+    if (Operator *op = OperatorList::matchLogin(m_site.Operators, LoginName->text(), LoginPassword->text())) {
+        m_state.CurrentOperator = op;
         accept();
         return;
     }
-    messages_.error(QStringLiteral("Login Error"), QStringLiteral("Incorrect name or code"));
+    m_messages.error(QStringLiteral("Login Error"), QStringLiteral("Incorrect name or code"));
     LoginName->setFocus(Qt::OtherFocusReason);
 }
 

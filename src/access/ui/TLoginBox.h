@@ -43,11 +43,11 @@ private:
     void updateLoginButton();
     void updateCapsLockPanel();
 
-    AppState &state_;
-    SiteData &site_;
-    MessageService &messages_;
-    std::function<void(const QString &)> openHelp_;
-    CapsLockProbe capsLock_;
+    AppState &m_state;
+    SiteData &m_site;
+    MessageService &m_messages;
+    std::function<void(const QString &)> m_openHelp;
+    CapsLockProbe m_capsLock;
 };
 
 } // namespace kvr

@@ -32,7 +32,7 @@ namespace {
 const QString SoftwareName = QStringLiteral("Calvex Event Logger Software");
 }
 
-MainWiring::MainWiring(TMainForm &form) : QObject(&form), form_(form)
+MainWiring::MainWiring(TMainForm &form) : QObject(&form), m_form(form)
 {
 }
 
@@ -43,136 +43,136 @@ MainWindowSettings MainWiring::currentWindowSettings() const
     MainWindowSettings w;
     // The normal-position rectangle, so a maximized or minimized window
     // keeps its restored size.
-    const QRect r = form_.normalGeometry().isValid() ? form_.normalGeometry() : form_.geometry();
+    const QRect r = m_form.normalGeometry().isValid() ? m_form.normalGeometry() : m_form.geometry();
     w.Top = r.top();
     w.Left = r.left();
     w.Width = r.width();
     w.Height = r.height();
     for (int c = 0; c < 5; ++c)
-        w.ListColumns[size_t(c)] = form_.CurrentEvents->columnWidth(c);
-    w.ShowToolbar = form_.ShowToolbarMenuItem->isChecked();
-    w.AutoCheck = form_.AutoCheckNewEventsMenuItem->isChecked();
-    const Qt::WindowStates s = form_.windowState();
+        w.ListColumns[size_t(c)] = m_form.CurrentEvents->columnWidth(c);
+    w.ShowToolbar = m_form.ShowToolbarMenuItem->isChecked();
+    w.AutoCheck = m_form.AutoCheckNewEventsMenuItem->isChecked();
+    const Qt::WindowStates s = m_form.windowState();
     w.WindowState = (s & Qt::WindowMinimized) ? 0 : (s & Qt::WindowMaximized) ? 2 : 0;
     return w;
 }
 
 void MainWiring::FormCreate()
 {
-    MainContext &ctx = form_.context();
+    MainContext &ctx = m_form.context();
     AppState &s = ctx.state;
 
     // 1. the designed geometry and column widths are the defaults of the reads
     MainWindowSettings window = currentWindowSettings();
     // 2.-3. font and caption
     s.DisplayFont = QFont(QStringLiteral("Courier New"), 8);
-    form_.setWindowTitle(SoftwareName);
+    m_form.setWindowTitle(SoftwareName);
     // 4.-5. the settings file
-    ini_ = std::make_unique<IniFile>(s.AppDir + s.BaseName + QStringLiteral(".INI"));
-    s.SettingsFile = ini_.get();
-    settings_ = std::make_unique<AppSettings>(*ini_, s);
-    settings_->readAtCreate(window);
-    form_.setGeometry(window.Left, window.Top, window.Width, window.Height);
+    m_ini = std::make_unique<IniFile>(s.AppDir + s.BaseName + QStringLiteral(".INI"));
+    s.SettingsFile = m_ini.get();
+    m_settings = std::make_unique<AppSettings>(*m_ini, s);
+    m_settings->readAtCreate(window);
+    m_form.setGeometry(window.Left, window.Top, window.Width, window.Height);
     for (int c = 0; c < 5; ++c)
-        form_.CurrentEvents->setColumnWidth(c, window.ListColumns[size_t(c)]);
-    form_.Toolbar->setVisible(window.ShowToolbar);
-    form_.AutoCheckNewEventsMenuItem->setChecked(window.AutoCheck);
+        m_form.CurrentEvents->setColumnWidth(c, window.ListColumns[size_t(c)]);
+    m_form.Toolbar->setVisible(window.ShowToolbar);
+    m_form.AutoCheckNewEventsMenuItem->setChecked(window.AutoCheck);
     // 6. toolbar item, list colours and font
-    form_.ShowToolbarMenuItem->setChecked(window.ShowToolbar);
-    form_.applyListAppearance();
+    m_form.ShowToolbarMenuItem->setChecked(window.ShowToolbar);
+    m_form.applyListAppearance();
 
-    logFile_ = std::make_unique<EventLogFile>(s, ctx.messages, ctx.clock);
-    eventLog_ = std::make_unique<EventLog>(s, ctx.clock, *form_.CurrentEventsModel, *logFile_);
-    siteStore_ = std::make_unique<SiteStore>(ctx.site, s, ctx.messages);
-    connect(form_.CurrentEventsModel, &QAbstractItemModel::rowsInserted, form_.CurrentEvents,
-            [this] { form_.CurrentEvents->scrollToBottom(); });
+    m_logFile = std::make_unique<EventLogFile>(s, ctx.messages, ctx.clock);
+    m_eventLog = std::make_unique<EventLog>(s, ctx.clock, *m_form.CurrentEventsModel, *m_logFile);
+    m_siteStore = std::make_unique<SiteStore>(ctx.site, s, ctx.messages);
+    connect(m_form.CurrentEventsModel, &QAbstractItemModel::rowsInserted, m_form.CurrentEvents,
+            [this] { m_form.CurrentEvents->scrollToBottom(); });
 
-    display_ = new DisplayHandlers(form_, *settings_);
-    connect(form_.ColorsMenuItem, &QAction::triggered, display_, [this] { display_->ColorsMenuItemClick(); });
-    connect(form_.FontMenuItem, &QAction::triggered, display_, [this] { display_->FontMenuItemClick(); });
+    m_display = new DisplayHandlers(m_form, *m_settings);
+    connect(m_form.ColorsMenuItem, &QAction::triggered, m_display, [this] { m_display->ColorsMenuItemClick(); });
+    connect(m_form.FontMenuItem, &QAction::triggered, m_display, [this] { m_display->FontMenuItemClick(); });
 
-    link_ = new LinkHandlers(form_, *settings_, *eventLog_);
-    events_ =
-        new EventHandlers(form_, *settings_, *eventLog_, *siteStore_, link_->link(), link_->connection());
+    m_link = new LinkHandlers(m_form, *m_settings, *m_eventLog);
+    m_events =
+        new EventHandlers(m_form, *m_settings, *m_eventLog, *m_siteStore, m_link->link(), m_link->connection());
     // 8.-9. the menus that follow the automatic check
-    events_->applyAutoCheckMenus();
-    MainContext &c = form_.context();
-    access_ = std::make_unique<AccessHandlers>(
-        c.state, c.site, c.messages, &form_,
-        AccessHandlers::Hooks{[this](const EventStruct &e) { eventLog_->LogSoftwareEvent(e); },
+    m_events->applyAutoCheckMenus();
+    MainContext &c = m_form.context();
+    m_access = std::make_unique<AccessHandlers>(
+        c.state, c.site, c.messages, &m_form,
+        AccessHandlers::Hooks{[this](const EventStruct &e) { m_eventLog->LogSoftwareEvent(e); },
                               [this](AccessItems items) { applyAccess(items); },
                               [this] {
-                                  LoggerConnection &conn = link_->connection();
+                                  LoggerConnection &conn = m_link->connection();
                                   conn.setLoggerOnline(conn.pingLogger());
                               },
-                              [this] { siteStore_->SaveSiteData(); }});
+                              [this] { m_siteStore->SaveSiteData(); }});
     applyAccess(AccessTable::loggedOut());
     auto onClick = [this](auto *sender, auto signal, auto handler) {
         connect(sender, signal, this, handler);
     };
-    onClick(form_.LogInMenuItem, &QAction::triggered, [this] { access_->LogInMenuItemClick(); });
-    onClick(form_.LoginButton, &QToolButton::clicked, [this] { access_->LogInMenuItemClick(); });
-    onClick(form_.LogOutMenuItem, &QAction::triggered, [this] { access_->LogOutMenuItemClick(); });
-    onClick(form_.LogoutButton, &QToolButton::clicked, [this] { access_->LogOutMenuItemClick(); });
-    onClick(form_.ChangeOperatorCodeMenuItem, &QAction::triggered,
-            [this] { access_->ChangeOperatorCodeMenuItemClick(); });
-    onClick(form_.OperatorsMenuItem, &QAction::triggered, [this] { access_->OperatorsMenuItemClick(); });
-    onClick(form_.HelpContentsMenuItem, &QAction::triggered, [this] { THelpForm::showContents(&form_); });
-    onClick(form_.HelpButton, &QToolButton::clicked, [this] { THelpForm::showContents(&form_); });
-    onClick(form_.HelpAboutMenuItem, &QAction::triggered, [this] { TAboutBox::showAbout(&form_); });
+    onClick(m_form.LogInMenuItem, &QAction::triggered, [this] { m_access->LogInMenuItemClick(); });
+    onClick(m_form.LoginButton, &QToolButton::clicked, [this] { m_access->LogInMenuItemClick(); });
+    onClick(m_form.LogOutMenuItem, &QAction::triggered, [this] { m_access->LogOutMenuItemClick(); });
+    onClick(m_form.LogoutButton, &QToolButton::clicked, [this] { m_access->LogOutMenuItemClick(); });
+    onClick(m_form.ChangeOperatorCodeMenuItem, &QAction::triggered,
+            [this] { m_access->ChangeOperatorCodeMenuItemClick(); });
+    onClick(m_form.OperatorsMenuItem, &QAction::triggered, [this] { m_access->OperatorsMenuItemClick(); });
+    onClick(m_form.HelpContentsMenuItem, &QAction::triggered, [this] { THelpForm::showContents(&m_form); });
+    onClick(m_form.HelpButton, &QToolButton::clicked, [this] { THelpForm::showContents(&m_form); });
+    onClick(m_form.HelpAboutMenuItem, &QAction::triggered, [this] { TAboutBox::showAbout(&m_form); });
 
     // After construction: the port list builds both port menus.
-    link_->buildPortMenus();
+    m_link->buildPortMenus();
 }
 
 void MainWiring::FormActivate()
 {
     // 1. window state
-    const Qt::WindowStates ws = form_.windowState();
+    const Qt::WindowStates ws = m_form.windowState();
     const int current = (ws & Qt::WindowMinimized) ? 1 : (ws & Qt::WindowMaximized) ? 2 : 0;
-    const int wanted = settings_->readWindowState(current);
+    const int wanted = m_settings->readWindowState(current);
     if (wanted == 1)
-        form_.showMinimized();
+        m_form.showMinimized();
     else if (wanted == 2)
-        form_.showMaximized();
+        m_form.showMaximized();
     // 2. the site data, falling back to the backup
-    siteStore_->LoadAtStartup();
+    m_siteStore->LoadAtStartup();
     // 3.-5. port number, logged-event flags, keys of older versions
-    settings_->readAtActivate();
+    m_settings->readAtActivate();
     // 6. a stored port no longer offered gives way to the first one
-    link_->choosePortAtStartup();
+    m_link->choosePortAtStartup();
     // 7. the start event
-    eventLog_->LogSoftwareEvent(EventLog::softwareEvent(SoftwareName, QStringLiteral("Start")));
+    m_eventLog->LogSoftwareEvent(EventLog::softwareEvent(SoftwareName, QStringLiteral("Start")));
     // 8. the port, opened and checked for the logger
-    link_->openAtStartup();
+    m_link->openAtStartup();
     // 9. the one-second timer
-    form_.GetEventsTimer->start();
+    m_form.GetEventsTimer->start();
 }
 
 void MainWiring::FormClose()
 {
-    AppState &s = form_.context().state;
+    AppState &s = m_form.context().state;
     if (s.Busy)
         return; // a transaction is running: end without the close steps
-    form_.GetEventsTimer->stop();
-    link_->closePort();
-    if (form_.LogOutMenuItem->isEnabled() && s.CurrentOperator)
-        eventLog_->LogSoftwareEvent(
+    m_form.GetEventsTimer->stop();
+    m_link->closePort();
+    if (m_form.LogOutMenuItem->isEnabled() && s.CurrentOperator)
+        m_eventLog->LogSoftwareEvent(
             EventLog::softwareEvent(s.CurrentOperator->Name, QStringLiteral("Logged Off")));
-    eventLog_->LogSoftwareEvent(EventLog::softwareEvent(SoftwareName, QStringLiteral("Exit")));
-    siteStore_->SaveSiteData();
-    settings_->writeAtClose(currentWindowSettings());
+    m_eventLog->LogSoftwareEvent(EventLog::softwareEvent(SoftwareName, QStringLiteral("Exit")));
+    m_siteStore->SaveSiteData();
+    m_settings->writeAtClose(currentWindowSettings());
     THelpForm::closeAll();
     s.SettingsFile = nullptr;
 }
 
 bool MainWiring::FormKeyDown(QKeyEvent *event)
 {
-    if (events_->FormKeyDown(event))
+    if (m_events->FormKeyDown(event))
         return true;
     // Enter logs in while the toolbar's log-in button is usable.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && form_.LoginButton->isEnabled()) {
-        access_->LogInMenuItemClick();
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_form.LoginButton->isEnabled()) {
+        m_access->LogInMenuItemClick();
         return true;
     }
     return false;
@@ -184,49 +184,49 @@ void MainWiring::applyAccess(AccessItems items)
         const bool on = items.testFlag(item);
         switch (item) {
         case AccessItem::LogInMenuItem:
-            form_.LogInMenuItem->setEnabled(on);
+            m_form.LogInMenuItem->setEnabled(on);
             break;
         case AccessItem::LoginButton:
-            form_.LoginButton->setEnabled(on);
+            m_form.LoginButton->setEnabled(on);
             break;
         case AccessItem::LogOutMenuItem:
-            form_.LogOutMenuItem->setEnabled(on);
+            m_form.LogOutMenuItem->setEnabled(on);
             break;
         case AccessItem::LogoutButton:
-            form_.LogoutButton->setEnabled(on);
+            m_form.LogoutButton->setEnabled(on);
             break;
         case AccessItem::PreferencesMenuItem:
-            form_.PreferencesMenuItem->menuAction()->setEnabled(on);
+            m_form.PreferencesMenuItem->menuAction()->setEnabled(on);
             break;
         case AccessItem::AllEventsButton:
-            form_.AllEventsButton->setEnabled(on);
+            m_form.AllEventsButton->setEnabled(on);
             break;
         case AccessItem::SelectedEventsButton:
-            form_.SelectedEventsButton->setEnabled(on);
+            m_form.SelectedEventsButton->setEnabled(on);
             break;
         case AccessItem::AllEventsMenuItem:
-            form_.AllEventsMenuItem->setEnabled(on);
+            m_form.AllEventsMenuItem->setEnabled(on);
             break;
         case AccessItem::SelectedEventsMenuItem:
-            form_.SelectedEventsMenuItem->setEnabled(on);
+            m_form.SelectedEventsMenuItem->setEnabled(on);
             break;
         case AccessItem::EventOptionsMenuItem:
-            form_.EventOptionsMenuItem->menuAction()->setEnabled(on);
+            m_form.EventOptionsMenuItem->menuAction()->setEnabled(on);
             break;
         case AccessItem::ChangeOperatorCodeMenuItem:
-            form_.ChangeOperatorCodeMenuItem->setEnabled(on);
+            m_form.ChangeOperatorCodeMenuItem->setEnabled(on);
             break;
         case AccessItem::UsersMenu:
-            form_.UsersMenu->menuAction()->setEnabled(on);
+            m_form.UsersMenu->menuAction()->setEnabled(on);
             break;
         case AccessItem::UsersButton:
-            form_.UsersButton->setEnabled(on);
+            m_form.UsersButton->setEnabled(on);
             break;
         case AccessItem::OperatorsMenuItem:
-            form_.OperatorsMenuItem->setEnabled(on);
+            m_form.OperatorsMenuItem->setEnabled(on);
             break;
         case AccessItem::SettingsMenu:
-            form_.SettingsMenu->menuAction()->setEnabled(on);
+            m_form.SettingsMenu->menuAction()->setEnabled(on);
             break;
         }
     }
@@ -234,7 +234,7 @@ void MainWiring::applyAccess(AccessItems items)
 
 void MainWiring::toolbarShownChanged(bool shown)
 {
-    settings_->writeShowToolbar(shown);
+    m_settings->writeShowToolbar(shown);
 }
 
 } // namespace kvr

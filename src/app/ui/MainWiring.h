@@ -35,27 +35,27 @@ public:
     bool FormKeyDown(QKeyEvent *event);
     void toolbarShownChanged(bool shown);
 
-    EventLog &eventLog() { return *eventLog_; }
-    SiteStore &siteStore() { return *siteStore_; }
-    AppSettings &settings() { return *settings_; }
-    LinkHandlers &link() { return *link_; }
-    EventHandlers &events() { return *events_; }
-    AccessHandlers &access() { return *access_; }
+    EventLog &eventLog() { return *m_eventLog; }
+    SiteStore &siteStore() { return *m_siteStore; }
+    AppSettings &settings() { return *m_settings; }
+    LinkHandlers &link() { return *m_link; }
+    EventHandlers &events() { return *m_events; }
+    AccessHandlers &access() { return *m_access; }
 
 private:
     MainWindowSettings currentWindowSettings() const;
     void applyAccess(AccessItems items);
 
-    TMainForm &form_;
-    std::unique_ptr<IniFile> ini_;
-    std::unique_ptr<AppSettings> settings_;
-    std::unique_ptr<EventLogFile> logFile_;
-    std::unique_ptr<EventLog> eventLog_;
-    std::unique_ptr<SiteStore> siteStore_;
-    DisplayHandlers *display_ = nullptr;
-    LinkHandlers *link_ = nullptr;
-    EventHandlers *events_ = nullptr;
-    std::unique_ptr<AccessHandlers> access_;
+    TMainForm &m_form;
+    std::unique_ptr<IniFile> m_ini;
+    std::unique_ptr<AppSettings> m_settings;
+    std::unique_ptr<EventLogFile> m_logFile;
+    std::unique_ptr<EventLog> m_eventLog;
+    std::unique_ptr<SiteStore> m_siteStore;
+    DisplayHandlers *m_display = nullptr;
+    LinkHandlers *m_link = nullptr;
+    EventHandlers *m_events = nullptr;
+    std::unique_ptr<AccessHandlers> m_access;
 };
 
 } // namespace kvr

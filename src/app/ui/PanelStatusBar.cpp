@@ -8,7 +8,7 @@ namespace kvr {
 
 PanelStatusBar::PanelStatusBar(QWidget *parent) : QWidget(parent)
 {
-    texts_.resize(PanelCount);
+    m_texts.resize(PanelCount);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setObjectName(QStringLiteral("StatusBar"));
 }
@@ -16,20 +16,20 @@ PanelStatusBar::PanelStatusBar(QWidget *parent) : QWidget(parent)
 QSize PanelStatusBar::sizeHint() const
 {
     // Panel 0 gives way first, so the bar never asks for more than the window has.
-    return {widths_[1] + widths_[2] + widths_[3], fontMetrics().height() + 8};
+    return {m_widths[1] + m_widths[2] + m_widths[3], fontMetrics().height() + 8};
 }
 
 void PanelStatusBar::setPanelText(int panel, const QString &text)
 {
-    if (texts_[panel] == text)
+    if (m_texts[panel] == text)
         return;
-    texts_[panel] = text;
+    m_texts[panel] = text;
     update(panelRect(panel));
 }
 
 void PanelStatusBar::setPanelWidth(int panel, int width)
 {
-    widths_[size_t(panel)] = width;
+    m_widths[size_t(panel)] = width;
     update();
 }
 
@@ -37,14 +37,14 @@ QRect PanelStatusBar::panelRect(int panel) const
 {
     int left = 0;
     for (int i = 0; i < panel; ++i)
-        left += widths_[size_t(i)];
-    return {left, 0, widths_[size_t(panel)], height()};
+        left += m_widths[size_t(i)];
+    return {left, 0, m_widths[size_t(panel)], height()};
 }
 
 void PanelStatusBar::statusBarResize()
 {
-    const int others = widths_[1] + widths_[2] + widths_[3];
-    widths_[0] = width() < others ? 0 : width() - others;
+    const int others = m_widths[1] + m_widths[2] + m_widths[3];
+    m_widths[0] = width() < others ? 0 : width() - others;
     update();
 }
 
@@ -72,7 +72,7 @@ void PanelStatusBar::paintEvent(QPaintEvent *)
         p.save();
         p.setClipRect(inner);
         if (i == 0 || !drawPanel)
-            p.drawText(inner.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, texts_[i]);
+            p.drawText(inner.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, m_texts[i]);
         else
             drawPanel(p, i, inner);
         p.restore();

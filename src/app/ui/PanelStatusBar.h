@@ -15,9 +15,9 @@ public:
     static constexpr int PanelCount = 4;
     explicit PanelStatusBar(QWidget *parent = nullptr);
 
-    QString panelText(int panel) const { return texts_.at(panel); }
+    QString panelText(int panel) const { return m_texts.at(panel); }
     void setPanelText(int panel, const QString &text);
-    int panelWidth(int panel) const { return widths_.at(size_t(panel)); }
+    int panelWidth(int panel) const { return m_widths.at(size_t(panel)); }
     void setPanelWidth(int panel, int width);
     QRect panelRect(int panel) const;
     // Panel 0 gets what panels 1..3 leave, never less than 0.
@@ -39,8 +39,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    QStringList texts_;
-    std::array<int, PanelCount> widths_{870, 80, 60, 18};
+    QStringList m_texts;
+    std::array<int, PanelCount> m_widths{870, 80, 60, 18};
 };
 
 } // namespace kvr

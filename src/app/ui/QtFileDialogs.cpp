@@ -8,7 +8,7 @@ QString QtFileDialogs::getSaveFileName(const QString &caption, const QString &fo
                                        const QStringList &filters, int &filterIndex)
 {
     QString selected = filters.value(filterIndex);
-    const QString path = QFileDialog::getSaveFileName(parent_.data(), caption, folder,
+    const QString path = QFileDialog::getSaveFileName(m_parent.data(), caption, folder,
                                                       filters.join(QStringLiteral(";;")), &selected);
     if (!path.isEmpty())
         filterIndex = int(qMax<qsizetype>(0, filters.indexOf(selected)));
@@ -18,7 +18,7 @@ QString QtFileDialogs::getSaveFileName(const QString &caption, const QString &fo
 QString QtFileDialogs::getOpenFileName(const QString &caption, const QString &folder,
                                        const QStringList &filters)
 {
-    return QFileDialog::getOpenFileName(parent_.data(), caption, folder, filters.join(QStringLiteral(";;")));
+    return QFileDialog::getOpenFileName(m_parent.data(), caption, folder, filters.join(QStringLiteral(";;")));
 }
 
 } // namespace kvr

@@ -8,14 +8,14 @@ namespace kvr {
 
 class QtFileDialogs final : public FileDialogs {
 public:
-    void setParent(QWidget *parent) { parent_ = parent; }
+    void setParent(QWidget *parent) { m_parent = parent; }
     QString getSaveFileName(const QString &caption, const QString &folder, const QStringList &filters,
                             int &filterIndex) override;
     QString getOpenFileName(const QString &caption, const QString &folder,
                             const QStringList &filters) override;
 
 private:
-    QPointer<QWidget> parent_;
+    QPointer<QWidget> m_parent;
 };
 
 } // namespace kvr

@@ -6,7 +6,7 @@ namespace kvr {
 
 MsgButton QtMessageService::show(const MessageRequest &request)
 {
-    QMessageBox box(parent_.data());
+    QMessageBox box(m_parent.data());
     box.setWindowTitle(request.title);
     // Texts of the program use CR as their line break.
     QString text = request.text;

@@ -9,11 +9,11 @@ namespace kvr {
 // The real message boxes, owned by the main window once it exists.
 class QtMessageService final : public MessageService {
 public:
-    void setParent(QWidget *parent) { parent_ = parent; }
+    void setParent(QWidget *parent) { m_parent = parent; }
     MsgButton show(const MessageRequest &request) override;
 
 private:
-    QPointer<QWidget> parent_;
+    QPointer<QWidget> m_parent;
 };
 
 } // namespace kvr

@@ -47,7 +47,7 @@ QMenu *addSubmenu(QMenu *parent, const char *name, const QString &caption, const
 
 } // namespace
 
-TMainForm::TMainForm(MainContext context, QWidget *parent) : QMainWindow(parent), ctx_(context)
+TMainForm::TMainForm(MainContext context, QWidget *parent) : QMainWindow(parent), m_ctx(context)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(AppTitle);
@@ -68,8 +68,8 @@ TMainForm::TMainForm(MainContext context, QWidget *parent) : QMainWindow(parent)
     connect(ExitMenuItem, &QAction::triggered, this, [this] { close(); });
 
     // FormCreate and the port list happen here, in the order of construction.
-    wiring_ = std::make_unique<MainWiring>(*this);
-    wiring_->FormCreate();
+    m_wiring = std::make_unique<MainWiring>(*this);
+    m_wiring->FormCreate();
     FlashOfflineTimer->start();
 }
 
@@ -211,7 +211,7 @@ void TMainForm::buildToolbar()
 
 void TMainForm::buildCentre()
 {
-    CurrentEventsModel = new EventListModel(ctx_.state, this);
+    CurrentEventsModel = new EventListModel(m_ctx.state, this);
     CurrentEventsModel->setRowLimit(200);
     CurrentEvents = new QTableView(this);
     CurrentEvents->setObjectName(QStringLiteral("CurrentEvents"));
@@ -246,13 +246,13 @@ void TMainForm::buildCentre()
 void TMainForm::applyListAppearance()
 {
     QPalette pal = CurrentEvents->palette();
-    const uint32_t bg = ctx_.state.Colours[BackgroundColour];
+    const uint32_t bg = m_ctx.state.Colours[BackgroundColour];
     pal.setColor(QPalette::Base, colourFromRef(bg));
     pal.setColor(QPalette::Window, colourFromRef(bg));
-    pal.setColor(QPalette::Text, colourFromRef(ctx_.state.Colours[MainTextColour]));
+    pal.setColor(QPalette::Text, colourFromRef(m_ctx.state.Colours[MainTextColour]));
     CurrentEvents->setPalette(pal);
-    CurrentEvents->setFont(ctx_.state.DisplayFont);
-    CurrentEvents->verticalHeader()->setDefaultSectionSize(QFontMetrics(ctx_.state.DisplayFont).height() + 4);
+    CurrentEvents->setFont(m_ctx.state.DisplayFont);
+    CurrentEvents->verticalHeader()->setDefaultSectionSize(QFontMetrics(m_ctx.state.DisplayFont).height() + 4);
     CurrentEventsModel->refreshAppearance();
     CurrentEvents->viewport()->update();
 }
@@ -267,7 +267,7 @@ bool TMainForm::hourglassShown() const
 
 void TMainForm::beginBusy()
 {
-    ++busyDepth_;
+    ++m_busyDepth;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     Toolbar->setEnabled(false);
     DisableMainMenus();
@@ -277,14 +277,14 @@ void TMainForm::endBusy(bool restoreDefaultCursor)
 {
     Toolbar->setEnabled(true);
     RestoreMainMenus();
-    if (busyDepth_ > 0) {
-        --busyDepth_;
+    if (m_busyDepth > 0) {
+        --m_busyDepth;
         QGuiApplication::restoreOverrideCursor();
     }
     if (restoreDefaultCursor) {
         while (QGuiApplication::overrideCursor())
             QGuiApplication::restoreOverrideCursor();
-        busyDepth_ = 0;
+        m_busyDepth = 0;
     }
 }
 
@@ -292,7 +292,7 @@ void TMainForm::DisableMainMenus()
 {
     const std::array<QMenu *, 5> menus{FileMenu, EventsMenu, SettingsMenu, UsersMenu, HelpMenu};
     for (size_t i = 0; i < menus.size(); ++i) {
-        topMenuTags_[i] = menus[i]->menuAction()->isEnabled();
+        m_topMenuTags[i] = menus[i]->menuAction()->isEnabled();
         menus[i]->menuAction()->setEnabled(false);
     }
 }
@@ -301,7 +301,7 @@ void TMainForm::RestoreMainMenus()
 {
     const std::array<QMenu *, 5> menus{FileMenu, EventsMenu, SettingsMenu, UsersMenu, HelpMenu};
     for (size_t i = 0; i < menus.size(); ++i)
-        menus[i]->menuAction()->setEnabled(topMenuTags_[i]);
+        menus[i]->menuAction()->setEnabled(m_topMenuTags[i]);
 }
 
 // ---- status texts ------------------------------------------------------
@@ -314,7 +314,7 @@ void TMainForm::setStatusText(const QString &text)
 
 void TMainForm::restoreHintText()
 {
-    StatusBar->setPanelText(0, hint_);
+    StatusBar->setPanelText(0, m_hint);
 }
 
 QString TMainForm::activityText() const
@@ -351,8 +351,8 @@ bool TMainForm::event(QEvent *e)
 {
     if (e->type() == QEvent::StatusTip) {
         // The application's hint hook: every hint change shows in panel 0.
-        hint_ = static_cast<QStatusTipEvent *>(e)->tip();
-        StatusBar->setPanelText(0, hint_);
+        m_hint = static_cast<QStatusTipEvent *>(e)->tip();
+        StatusBar->setPanelText(0, m_hint);
         return true;
     }
     return QMainWindow::event(e);
@@ -361,8 +361,8 @@ bool TMainForm::event(QEvent *e)
 void TMainForm::showEvent(QShowEvent *e)
 {
     QMainWindow::showEvent(e);
-    if (!activated_) {
-        activated_ = true;
+    if (!m_activated) {
+        m_activated = true;
         // Runs once, after the window is on screen, like a first activation.
         QTimer::singleShot(0, this, [this] { FormActivate(); });
     }
@@ -370,21 +370,21 @@ void TMainForm::showEvent(QShowEvent *e)
 
 void TMainForm::FormActivate()
 {
-    wiring_->FormActivate();
+    m_wiring->FormActivate();
 }
 
 void TMainForm::closeEvent(QCloseEvent *e)
 {
-    if (!closing_) {
-        closing_ = true;
-        wiring_->FormClose();
+    if (!m_closing) {
+        m_closing = true;
+        m_wiring->FormClose();
     }
     e->accept();
 }
 
 void TMainForm::keyPressEvent(QKeyEvent *e)
 {
-    if (wiring_->FormKeyDown(e))
+    if (m_wiring->FormKeyDown(e))
         return;
     QMainWindow::keyPressEvent(e);
 }
@@ -393,7 +393,7 @@ void TMainForm::ShowToolbarMenuItemClick()
 {
     const bool show = ShowToolbarMenuItem->isChecked();
     Toolbar->setVisible(show);
-    wiring_->toolbarShownChanged(show);
+    m_wiring->toolbarShownChanged(show);
 }
 
 void TMainForm::bringToFront()

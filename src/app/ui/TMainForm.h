@@ -44,7 +44,7 @@ public:
     explicit TMainForm(MainContext context, QWidget *parent = nullptr);
     ~TMainForm() override;
 
-    MainContext &context() { return ctx_; }
+    MainContext &context() { return m_ctx; }
 
     // MainShell
     bool hourglassShown() const override;
@@ -63,7 +63,7 @@ public:
     // Brings the window forward for a second start: a minimized window comes
     // back to its former state, a maximized one stays maximized.
     void bringToFront();
-    bool firstActivationDone() const { return activated_; }
+    bool firstActivationDone() const { return m_activated; }
 
     // Menu tree; the names are the ones the handlers of every subsystem use.
     QMenu *FileMenu = nullptr;
@@ -131,14 +131,14 @@ private:
     void FormActivate();
     void ShowToolbarMenuItemClick();
 
-    MainContext ctx_;
-    std::unique_ptr<MainWiring> wiring_;
-    QString hint_;
-    std::array<bool, 5> topMenuTags_{};
-    bool activated_ = false;
-    bool closing_ = false;
-    bool busyCursorSaved_ = false;
-    int busyDepth_ = 0;
+    MainContext m_ctx;
+    std::unique_ptr<MainWiring> m_wiring;
+    QString m_hint;
+    std::array<bool, 5> m_topMenuTags{};
+    bool m_activated = false;
+    bool m_closing = false;
+    bool m_busyCursorSaved = false;
+    int m_busyDepth = 0;
 };
 
 } // namespace kvr

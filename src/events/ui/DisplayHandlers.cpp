@@ -11,31 +11,31 @@
 namespace kvr {
 
 DisplayHandlers::DisplayHandlers(TMainForm &form, AppSettings &settings)
-    : QObject(&form), form_(form), settings_(settings)
+    : QObject(&form), m_form(form), m_settings(settings)
 {
 }
 
 void DisplayHandlers::ColorsMenuItemClick()
 {
-    AppState &s = form_.context().state;
-    TColorSelectorForm dialog(&form_);
+    AppState &s = m_form.context().state;
+    TColorSelectorForm dialog(&m_form);
     dialog.setValues(s.DateTimeInColour, s.Colours);
-    centreOverOwner(&dialog, &form_);
+    centreOverOwner(&dialog, &m_form);
     if (dialog.exec() != QDialog::Accepted)
         return;
     s.DateTimeInColour = dialog.dateTimeInColour();
     s.Colours = dialog.colours();
-    form_.applyListAppearance();
-    settings_.writeColours();
+    m_form.applyListAppearance();
+    m_settings.writeColours();
 }
 
 void DisplayHandlers::FontMenuItemClick()
 {
-    AppState &s = form_.context().state;
-    QFontDialog dialog(s.DisplayFont, &form_);
+    AppState &s = m_form.context().state;
+    QFontDialog dialog(s.DisplayFont, &m_form);
     dialog.setOption(QFontDialog::ScalableFonts, false);
     dialog.setOption(QFontDialog::DontUseNativeDialog, true);
-    centreOverOwner(&dialog, &form_);
+    centreOverOwner(&dialog, &m_form);
     if (dialog.exec() != QDialog::Accepted)
         return;
     QFont font = dialog.selectedFont();
@@ -48,8 +48,8 @@ void DisplayHandlers::FontMenuItemClick()
     QFont kept(font.family(), font.pointSize());
     AppSettings::applyFontStyle(kept, style);
     s.DisplayFont = kept;
-    form_.applyListAppearance();
-    settings_.writeDisplayFont();
+    m_form.applyListAppearance();
+    m_settings.writeDisplayFont();
 }
 
 } // namespace kvr

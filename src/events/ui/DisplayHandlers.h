@@ -19,8 +19,8 @@ public:
     static constexpr int MaxFontSize = 12;
 
 private:
-    TMainForm &form_;
-    AppSettings &settings_;
+    TMainForm &m_form;
+    AppSettings &m_settings;
 };
 
 } // namespace kvr

@@ -25,18 +25,18 @@ namespace kvr {
 
 EventHandlers::EventHandlers(TMainForm &form, AppSettings &settings, EventLog &eventLog, SiteStore &store,
                              LoggerLink &link, LoggerConnection &connection)
-    : QObject(&form), form_(form), settings_(settings), eventLog_(eventLog), store_(store), link_(link),
-      connection_(connection)
+    : QObject(&form), m_form(form), m_settings(settings), m_eventLog(eventLog), m_store(store), m_link(link),
+      m_connection(connection)
 {
     MainContext &ctx = form.context();
     const MaintenanceWords words = settings.maintenanceWords();
-    words_ = TriggerWordMatcher(words.GetEvents, words.ClearBuffer);
-    userFetch_ = std::make_unique<LoggerUserFetch>(link, form, ctx.messages, ctx.site);
-    controllerFetch_ = std::make_unique<LoggerControllerFetch>(link, ctx.site);
-    decoder_ = std::make_unique<EventDecoder>(ctx.site, *this);
-    retriever_ = std::make_unique<EventRetriever>(link, form, *decoder_,
-                                                  [this](const EventStruct &e) { eventLog_.LogEvent(e); });
-    tick_ = std::make_unique<EventsTimerTick>(ctx.state, form, *this, link, *retriever_);
+    m_words = TriggerWordMatcher(words.GetEvents, words.ClearBuffer);
+    m_userFetch = std::make_unique<LoggerUserFetch>(link, form, ctx.messages, ctx.site);
+    m_controllerFetch = std::make_unique<LoggerControllerFetch>(link, ctx.site);
+    m_decoder = std::make_unique<EventDecoder>(ctx.site, *this);
+    m_retriever = std::make_unique<EventRetriever>(link, form, *m_decoder,
+                                                  [this](const EventStruct &e) { m_eventLog.LogEvent(e); });
+    m_tick = std::make_unique<EventsTimerTick>(ctx.state, form, *this, link, *m_retriever);
 
     connect(form.GetNewEventsMenuItem, &QAction::triggered, this, [this] { GetNewEventsMenuItemClick(); });
     connect(form.GetNewEventsButton, &QToolButton::clicked, this, [this] { GetNewEventsMenuItemClick(); });
@@ -51,61 +51,61 @@ EventHandlers::~EventHandlers() = default;
 
 void EventHandlers::GetNewEventsMenuItemClick()
 {
-    retriever_->GetNewEvents(false);
+    m_retriever->GetNewEvents(false);
 }
 
 void EventHandlers::applyAutoCheckMenus()
 {
-    const AppState &s = form_.context().state;
+    const AppState &s = m_form.context().state;
     const AutoCheckMenuState m =
-        AutoCheck::menuState(form_.AutoCheckNewEventsMenuItem->isChecked(), s.Online);
-    form_.SetAutoCheckTimeMenuItem->setEnabled(m.setTimeEnabled);
-    form_.GetNewEventsMenuItem->setEnabled(m.getNewEventsEnabled);
-    form_.GetNewEventsButton->setEnabled(m.getNewEventsEnabled);
-    form_.SetAutoCheckTimeMenuItem->setText(AutoCheck::menuCaption(s.AutoCheckTime));
+        AutoCheck::menuState(m_form.AutoCheckNewEventsMenuItem->isChecked(), s.Online);
+    m_form.SetAutoCheckTimeMenuItem->setEnabled(m.setTimeEnabled);
+    m_form.GetNewEventsMenuItem->setEnabled(m.getNewEventsEnabled);
+    m_form.GetNewEventsButton->setEnabled(m.getNewEventsEnabled);
+    m_form.SetAutoCheckTimeMenuItem->setText(AutoCheck::menuCaption(s.AutoCheckTime));
 }
 
 void EventHandlers::AutoCheckNewEventsMenuItemClick()
 {
     // The menu has already flipped the check mark.
-    const bool was = !form_.AutoCheckNewEventsMenuItem->isChecked();
-    const AutoCheckMenuState m = AutoCheck::toggle(was, form_.context().state.Online, form_.context().state);
-    form_.AutoCheckNewEventsMenuItem->setChecked(m.autoCheck);
+    const bool was = !m_form.AutoCheckNewEventsMenuItem->isChecked();
+    const AutoCheckMenuState m = AutoCheck::toggle(was, m_form.context().state.Online, m_form.context().state);
+    m_form.AutoCheckNewEventsMenuItem->setChecked(m.autoCheck);
     applyAutoCheckMenus();
-    settings_.writeAutoCheck(m.autoCheck);
+    m_settings.writeAutoCheck(m.autoCheck);
 }
 
 void EventHandlers::SetAutoCheckTimeMenuItemClick()
 {
-    AppState &s = form_.context().state;
-    TSetAutoCheckTime dialog(&form_);
+    AppState &s = m_form.context().state;
+    TSetAutoCheckTime dialog(&m_form);
     dialog.setSeconds(s.AutoCheckTime);
-    centreOverOwner(&dialog, &form_);
+    centreOverOwner(&dialog, &m_form);
     if (dialog.exec() != QDialog::Accepted)
         return;
     s.AutoCheckTime = dialog.seconds();
     applyAutoCheckMenus();
-    settings_.writeAutoCheckTime();
+    m_settings.writeAutoCheckTime();
 }
 
 void EventHandlers::GetEventsTimerTimer()
 {
-    tick_->onTick(form_.AutoCheckNewEventsMenuItem->isChecked());
+    m_tick->onTick(m_form.AutoCheckNewEventsMenuItem->isChecked());
 }
 
 bool EventHandlers::FormKeyDown(QKeyEvent *event)
 {
     const Qt::KeyboardModifiers mods = event->modifiers();
     const TriggerWordMatcher::Result hit =
-        words_.feed(event->key(), mods.testFlag(Qt::ShiftModifier), mods.testFlag(Qt::ControlModifier),
+        m_words.feed(event->key(), mods.testFlag(Qt::ShiftModifier), mods.testFlag(Qt::ControlModifier),
                     mods.testFlag(Qt::AltModifier));
     if (!hit.getEvents && !hit.clearBuffer)
         return false;
-    MainContext &ctx = form_.context();
-    MaintenanceCommands commands(link_, ctx.messages, form_, ctx.state,
-                                 [this](bool on) { connection_.setLoggerOnline(on); });
+    MainContext &ctx = m_form.context();
+    MaintenanceCommands commands(m_link, ctx.messages, m_form, ctx.state,
+                                 [this](bool on) { m_connection.setLoggerOnline(on); });
     if (hit.getEvents)
-        commands.getEventsFrom([this] { return TGetEventsForm::ask(&form_); });
+        commands.getEventsFrom([this] { return TGetEventsForm::ask(&m_form); });
     if (hit.clearBuffer)
         commands.clearEventBuffer();
     return true;
@@ -115,49 +115,49 @@ bool EventHandlers::FormKeyDown(QKeyEvent *event)
 
 void EventHandlers::fetchLoggerUser(int slot, bool takeName, bool takeCode)
 {
-    userFetch_->FetchLoggerUser(slot, takeName, takeCode);
+    m_userFetch->FetchLoggerUser(slot, takeName, takeCode);
 }
 
 bool EventHandlers::fetchLoggerController(int slot)
 {
-    return !controllerFetch_->FetchLoggerController(slot); // the fetch reports "failed"
+    return !m_controllerFetch->FetchLoggerController(slot); // the fetch reports "failed"
 }
 
 void EventHandlers::saveSiteData()
 {
-    store_.SaveSiteData();
+    m_store.SaveSiteData();
 }
 
 // ---- TickConnection ----------------------------------------------------
 
 bool EventHandlers::refreshPortList()
 {
-    return connection_.refreshPortList();
+    return m_connection.refreshPortList();
 }
 
 bool EventHandlers::isOnline() const
 {
-    return connection_.isOnline();
+    return m_connection.isOnline();
 }
 
 bool EventHandlers::isPortOpen() const
 {
-    return connection_.isPortOpen();
+    return m_connection.isPortOpen();
 }
 
 void EventHandlers::checkForKVR1()
 {
-    connection_.checkForKVR1();
+    m_connection.checkForKVR1();
 }
 
 bool EventHandlers::pingLogger()
 {
-    return connection_.pingLogger();
+    return m_connection.pingLogger();
 }
 
 void EventHandlers::setLoggerOnline(bool online)
 {
-    connection_.setLoggerOnline(online);
+    m_connection.setLoggerOnline(online);
 }
 
 } // namespace kvr

@@ -39,8 +39,8 @@ public:
     // The items that follow the automatic check, and the interval's caption.
     void applyAutoCheckMenus();
 
-    EventDecoder &decoder() { return *decoder_; }
-    EventRetriever &retriever() { return *retriever_; }
+    EventDecoder &decoder() { return *m_decoder; }
+    EventRetriever &retriever() { return *m_retriever; }
 
     // SiteSync
     void fetchLoggerUser(int slot, bool takeName, bool takeCode) override;
@@ -56,18 +56,18 @@ public:
     void setLoggerOnline(bool online) override;
 
 private:
-    TMainForm &form_;
-    AppSettings &settings_;
-    EventLog &eventLog_;
-    SiteStore &store_;
-    LoggerLink &link_;
-    LoggerConnection &connection_;
-    std::unique_ptr<LoggerUserFetch> userFetch_;
-    std::unique_ptr<LoggerControllerFetch> controllerFetch_;
-    std::unique_ptr<EventDecoder> decoder_;
-    std::unique_ptr<EventRetriever> retriever_;
-    std::unique_ptr<EventsTimerTick> tick_;
-    TriggerWordMatcher words_;
+    TMainForm &m_form;
+    AppSettings &m_settings;
+    EventLog &m_eventLog;
+    SiteStore &m_store;
+    LoggerLink &m_link;
+    LoggerConnection &m_connection;
+    std::unique_ptr<LoggerUserFetch> m_userFetch;
+    std::unique_ptr<LoggerControllerFetch> m_controllerFetch;
+    std::unique_ptr<EventDecoder> m_decoder;
+    std::unique_ptr<EventRetriever> m_retriever;
+    std::unique_ptr<EventsTimerTick> m_tick;
+    TriggerWordMatcher m_words;
 };
 
 } // namespace kvr

@@ -37,21 +37,21 @@ const char *const ItemNames[] = {"Background",    "Main Text",          "Alarm E
 class ItemDelegate : public QStyledItemDelegate {
 public:
     ItemDelegate(const std::array<uint32_t, 8> &colours, QObject *parent)
-        : QStyledItemDelegate(parent), colours_(colours)
+        : QStyledItemDelegate(parent), m_colours(colours)
     {
     }
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
         const int item = index.row();
-        const QColor c = colourFromRef(colours_[size_t(item == 0 ? 1 : item)]);
+        const QColor c = colourFromRef(m_colours[size_t(item == 0 ? 1 : item)]);
         option->palette.setColor(QPalette::Text, c);
         option->palette.setColor(QPalette::HighlightedText, c);
-        option->palette.setColor(QPalette::Highlight, colourFromRef(colours_[0]).darker(115));
+        option->palette.setColor(QPalette::Highlight, colourFromRef(m_colours[0]).darker(115));
     }
 
 private:
-    const std::array<uint32_t, 8> &colours_;
+    const std::array<uint32_t, 8> &m_colours;
 };
 
 } // namespace
@@ -60,20 +60,20 @@ TColorSelectorForm::TColorSelectorForm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ColorSelectorForm"));
     setWindowTitle(QStringLiteral("Display Colors"));
-    colours_ = {};
+    m_colours = {};
 
     ColorList = new QListWidget(this);
     ColorList->setObjectName(QStringLiteral("ColorList"));
     for (const char *name : ItemNames)
         ColorList->addItem(QString::fromLatin1(name));
-    ColorList->setItemDelegate(new ItemDelegate(colours_, ColorList));
+    ColorList->setItemDelegate(new ItemDelegate(m_colours, ColorList));
     ColorList->setFixedWidth(150);
 
-    swatchArea_ = new QWidget(this);
-    swatchArea_->setFixedSize(8 * 20 + 4, 8 * 20 + 4);
-    swatchArea_->installEventFilter(this);
+    m_swatchArea = new QWidget(this);
+    m_swatchArea->setFixedSize(8 * 20 + 4, 8 * 20 + 4);
+    m_swatchArea->installEventFilter(this);
     for (int i = 0; i < SwatchCount; ++i) {
-        auto *f = new QFrame(swatchArea_);
+        auto *f = new QFrame(m_swatchArea);
         f->setObjectName(QStringLiteral("Swatch%1").arg(i));
         f->setGeometry(4 + (i % 8) * 20, 4 + (i / 8) * 20, 16, 16);
         f->setAutoFillBackground(true);
@@ -83,7 +83,7 @@ TColorSelectorForm::TColorSelectorForm(QWidget *parent) : QDialog(parent)
         f->setFrameShape(QFrame::NoFrame);
         f->setLineWidth(1);
         f->installEventFilter(this);
-        swatches_[size_t(i)] = f;
+        m_swatches[size_t(i)] = f;
     }
 
     DateTimeInColourCheckBox = new QCheckBox(QStringLiteral("&Use same color for Time/Date as event."), this);
@@ -100,7 +100,7 @@ TColorSelectorForm::TColorSelectorForm(QWidget *parent) : QDialog(parent)
 
     auto *top = new QHBoxLayout;
     top->addWidget(ColorList);
-    top->addWidget(swatchArea_, 0, Qt::AlignTop);
+    top->addWidget(m_swatchArea, 0, Qt::AlignTop);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(DateTimeInColourCheckBox);
@@ -112,7 +112,7 @@ TColorSelectorForm::TColorSelectorForm(QWidget *parent) : QDialog(parent)
 
 void TColorSelectorForm::setValues(bool dateTimeInColour, const std::array<uint32_t, 8> &colours)
 {
-    colours_ = colours;
+    m_colours = colours;
     DateTimeInColourCheckBox->setChecked(dateTimeInColour);
     paintItemList();
 }
@@ -132,7 +132,7 @@ void TColorSelectorForm::showEvent(QShowEvent *event)
 void TColorSelectorForm::paintItemList()
 {
     QPalette pal = ColorList->palette();
-    pal.setColor(QPalette::Base, colourFromRef(colours_[0]));
+    pal.setColor(QPalette::Base, colourFromRef(m_colours[0]));
     ColorList->setPalette(pal);
     ColorList->viewport()->update();
 }
@@ -147,51 +147,51 @@ void TColorSelectorForm::selectItem(int item)
 
 bool TColorSelectorForm::swatchMarked(int swatch) const
 {
-    return swatches_[size_t(swatch)]->frameShape() != QFrame::NoFrame;
+    return m_swatches[size_t(swatch)]->frameShape() != QFrame::NoFrame;
 }
 
 void TColorSelectorForm::markSwatchesFor(int item)
 {
-    framed_ = -1;
+    m_framed = -1;
     for (int i = 0; i < SwatchCount; ++i) {
-        const bool match = item >= 0 && SwatchColours[size_t(i)] == colours_[size_t(item)];
-        swatches_[size_t(i)]->setFrameStyle(match ? (QFrame::Panel | QFrame::Sunken) : QFrame::NoFrame);
+        const bool match = item >= 0 && SwatchColours[size_t(i)] == m_colours[size_t(item)];
+        m_swatches[size_t(i)]->setFrameStyle(match ? (QFrame::Panel | QFrame::Sunken) : QFrame::NoFrame);
         if (match)
-            framed_ = i; // the last match carries the dotted frame
+            m_framed = i; // the last match carries the dotted frame
     }
-    swatchArea_->update();
+    m_swatchArea->update();
 }
 
 void TColorSelectorForm::clickSwatch(int swatch)
 {
     const int item = ColorList->currentRow();
     if (item < 0) {
-        framed_ = -1; // no current item: a click only removes the frame
-        swatchArea_->update();
+        m_framed = -1; // no current item: a click only removes the frame
+        m_swatchArea->update();
         return;
     }
-    colours_[size_t(item)] = SwatchColours[size_t(swatch)];
+    m_colours[size_t(item)] = SwatchColours[size_t(swatch)];
     for (int i = 0; i < SwatchCount; ++i)
-        swatches_[size_t(i)]->setFrameStyle(i == swatch ? (QFrame::Panel | QFrame::Sunken) : QFrame::NoFrame);
-    framed_ = swatch;
+        m_swatches[size_t(i)]->setFrameStyle(i == swatch ? (QFrame::Panel | QFrame::Sunken) : QFrame::NoFrame);
+    m_framed = swatch;
     if (item == 0)
         paintItemList();
     ColorList->viewport()->update();
-    swatchArea_->update();
+    m_swatchArea->update();
 }
 
 bool TColorSelectorForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == swatchArea_ && event->type() == QEvent::Paint && framed_ >= 0) {
-        QPainter p(swatchArea_);
+    if (watched == m_swatchArea && event->type() == QEvent::Paint && m_framed >= 0) {
+        QPainter p(m_swatchArea);
         p.setPen(QPen(Qt::black, 1, Qt::DotLine));
-        const QRect r = swatches_[size_t(framed_)]->geometry().adjusted(-2, -2, 1, 1);
+        const QRect r = m_swatches[size_t(m_framed)]->geometry().adjusted(-2, -2, 1, 1);
         p.drawRect(r); // a 20 x 20 outline two pixels outside the swatch
         return true;
     }
     if (event->type() == QEvent::MouseButtonPress) {
         for (int i = 0; i < SwatchCount; ++i) {
-            if (watched == swatches_[size_t(i)]) {
+            if (watched == m_swatches[size_t(i)]) {
                 clickSwatch(i);
                 return true;
             }

@@ -23,13 +23,13 @@ public:
 
     void setValues(bool dateTimeInColour, const std::array<uint32_t, 8> &colours);
     bool dateTimeInColour() const;
-    const std::array<uint32_t, 8> &colours() const { return colours_; }
+    const std::array<uint32_t, 8> &colours() const { return m_colours; }
 
     // Test and keyboard access to what a click does.
     void selectItem(int item); // -1 = none; 0..6 = the dialog's items
     void clickSwatch(int swatch);
     bool swatchMarked(int swatch) const;
-    bool swatchFramed(int swatch) const { return framed_ == swatch; }
+    bool swatchFramed(int swatch) const { return m_framed == swatch; }
     QListWidget *itemList() const { return ColorList; }
 
 protected:
@@ -42,10 +42,10 @@ private:
 
     QListWidget *ColorList = nullptr;
     QCheckBox *DateTimeInColourCheckBox = nullptr;
-    std::array<QFrame *, SwatchCount> swatches_{};
-    std::array<uint32_t, 8> colours_{};
-    int framed_ = -1;
-    QWidget *swatchArea_ = nullptr;
+    std::array<QFrame *, SwatchCount> m_swatches{};
+    std::array<uint32_t, 8> m_colours{};
+    int m_framed = -1;
+    QWidget *m_swatchArea = nullptr;
 };
 
 } // namespace kvr

@@ -10,7 +10,7 @@
 
 namespace kvr {
 
-QPointer<THelpForm> THelpForm::instance_;
+QPointer<THelpForm> THelpForm::m_instance;
 
 THelpForm::THelpForm(QWidget *parent) : QWidget(parent, Qt::Window)
 {
@@ -66,7 +66,7 @@ void THelpForm::openTopic(const QString &topic)
 
 THelpForm *THelpForm::instance()
 {
-    return instance_.data();
+    return m_instance.data();
 }
 
 THelpForm *THelpForm::showTopic(const QString &topic, QWidget *owner)
@@ -75,16 +75,16 @@ THelpForm *THelpForm::showTopic(const QString &topic, QWidget *owner)
     // is open the help window is made its child.
     QWidget *modal = QApplication::activeModalWidget();
     QWidget *parent = modal ? modal : (owner ? owner->window() : nullptr);
-    if (instance_ && instance_->parentWidget() != parent) {
-        instance_->setParent(parent, Qt::Window);
+    if (m_instance && m_instance->parentWidget() != parent) {
+        m_instance->setParent(parent, Qt::Window);
     }
-    if (!instance_)
-        instance_ = new THelpForm(parent);
-    instance_->openTopic(topic);
-    instance_->show();
-    instance_->raise();
-    instance_->activateWindow();
-    return instance_.data();
+    if (!m_instance)
+        m_instance = new THelpForm(parent);
+    m_instance->openTopic(topic);
+    m_instance->show();
+    m_instance->raise();
+    m_instance->activateWindow();
+    return m_instance.data();
 }
 
 THelpForm *THelpForm::showContents(QWidget *owner)
@@ -94,8 +94,8 @@ THelpForm *THelpForm::showContents(QWidget *owner)
 
 void THelpForm::closeAll()
 {
-    if (instance_)
-        instance_->close();
+    if (m_instance)
+        m_instance->close();
 }
 
 } // namespace kvr

@@ -30,7 +30,7 @@ public:
 
 private:
     explicit THelpForm(QWidget *parent);
-    static QPointer<THelpForm> instance_;
+    static QPointer<THelpForm> m_instance;
 };
 
 } // namespace kvr

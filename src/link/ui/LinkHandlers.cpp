@@ -25,25 +25,25 @@
 namespace kvr {
 
 LinkHandlers::LinkHandlers(TMainForm &form, AppSettings &settings, EventLog &eventLog)
-    : QObject(&form), form_(form), settings_(settings), eventLog_(eventLog)
+    : QObject(&form), m_form(form), m_settings(settings), m_eventLog(eventLog)
 {
     MainContext &ctx = form.context();
-    link_ = std::make_unique<LoggerLink>(ctx.state, form, ctx.clock);
-    scanner_ = std::make_unique<SerialPortScanner>([this] { return settings_.extraPorts(); });
-    connection_ = std::make_unique<LoggerConnection>(ctx.state, *link_, *scanner_, *this, ctx.messages, form);
+    m_link = std::make_unique<LoggerLink>(ctx.state, form, ctx.clock);
+    m_scanner = std::make_unique<SerialPortScanner>([this] { return m_settings.extraPorts(); });
+    m_connection = std::make_unique<LoggerConnection>(ctx.state, *m_link, *m_scanner, *this, ctx.messages, form);
 
     form.StatusBar->drawPanel = [this](QPainter &p, int panel, const QRect &r) { drawPanel(p, panel, r); };
     connect(form.StatusBar, &PanelStatusBar::doubleClicked, this, [this](QPoint pos) {
-        connection_->statusBarDblClick(
+        m_connection->statusBarDblClick(
             pos.x(),
-            {form_.StatusBar->panelWidth(0), form_.StatusBar->panelWidth(1), form_.StatusBar->panelWidth(2)});
+            {m_form.StatusBar->panelWidth(0), m_form.StatusBar->panelWidth(1), m_form.StatusBar->panelWidth(2)});
     });
     connect(form.StatusBar, &PanelStatusBar::mouseReleased, this,
             [this](Qt::MouseButton b, QPoint pos) { statusBarMouseReleased(b, pos); });
     connect(form.FlashOfflineTimer, &QTimer::timeout, this,
-            [this] { connection_->flashOfflineTimerTimer(); });
+            [this] { m_connection->flashOfflineTimerTimer(); });
     connect(form.CheckForKVR1MenuItem, &QAction::triggered, this,
-            [this] { connection_->checkForKVR1MenuItemClick(); });
+            [this] { m_connection->checkForKVR1MenuItemClick(); });
     connect(form.SetTimeMenuItem, &QAction::triggered, this, [this] { SetTimeMenuItemClick(); });
     connect(form.LoggedEventsMenuItem, &QAction::triggered, this, [this] { LoggedEventsMenuItemClick(); });
 }
@@ -52,14 +52,14 @@ LinkHandlers::~LinkHandlers() = default;
 
 void LinkHandlers::buildPortMenus()
 {
-    connection_->refreshPortList();
+    m_connection->refreshPortList();
 }
 
 void LinkHandlers::choosePortAtStartup()
 {
-    AppState &s = form_.context().state;
+    AppState &s = m_form.context().state;
     // A stored port that is no longer offered gives way to the first one.
-    const QList<PortEntry> &ports = connection_->ports();
+    const QList<PortEntry> &ports = m_connection->ports();
     const bool known = std::any_of(ports.begin(), ports.end(),
                                    [&](const PortEntry &e) { return e.number == s.ComPortNumber; });
     if (!known)
@@ -68,29 +68,29 @@ void LinkHandlers::choosePortAtStartup()
 
 void LinkHandlers::openAtStartup()
 {
-    connection_->openLoggerPort(form_.context().state.ComPortNumber, true, true);
+    m_connection->openLoggerPort(m_form.context().state.ComPortNumber, true, true);
 }
 
 void LinkHandlers::closePort()
 {
-    link_->close();
+    m_link->close();
 }
 
 void LinkHandlers::drawPanel(QPainter &p, int panel, const QRect &r)
 {
-    const QString text = form_.StatusBar->panelText(panel);
+    const QString text = m_form.StatusBar->panelText(panel);
     const QSize size = p.fontMetrics().size(Qt::TextSingleLine, text);
     const QPoint at = StatusBarGeometry::centredText(r, size);
     const QRect textRect(at, size);
     switch (panel) {
     case 1:
-        if (StatusBarGeometry::drawsConnectionText(text, connection_->offlineBlink())) {
+        if (StatusBarGeometry::drawsConnectionText(text, m_connection->offlineBlink())) {
             p.setPen(StatusBarGeometry::connectionTextColour(text));
             p.drawText(textRect, Qt::AlignLeft | Qt::AlignTop, text);
         }
         break;
     case 2:
-        p.setPen(form_.StatusBar->palette().color(QPalette::WindowText));
+        p.setPen(m_form.StatusBar->palette().color(QPalette::WindowText));
         p.drawText(textRect, Qt::AlignLeft | Qt::AlignTop, text);
         break;
     case 3: {
@@ -110,58 +110,58 @@ void LinkHandlers::drawPanel(QPainter &p, int panel, const QRect &r)
 
 void LinkHandlers::statusBarMouseReleased(Qt::MouseButton button, QPoint pos)
 {
-    const StatusBarGeometry::Widths w{form_.StatusBar->panelWidth(0), form_.StatusBar->panelWidth(1),
-                                      form_.StatusBar->panelWidth(2)};
-    if (connection_->shouldPopupPortMenu(button == Qt::RightButton, pos.x(), w))
-        form_.ComPortPopupMenu->popup(form_.StatusBar->mapToGlobal(pos));
+    const StatusBarGeometry::Widths w{m_form.StatusBar->panelWidth(0), m_form.StatusBar->panelWidth(1),
+                                      m_form.StatusBar->panelWidth(2)};
+    if (m_connection->shouldPopupPortMenu(button == Qt::RightButton, pos.x(), w))
+        m_form.ComPortPopupMenu->popup(m_form.StatusBar->mapToGlobal(pos));
 }
 
 void LinkHandlers::SetTimeMenuItemClick()
 {
-    MainContext &ctx = form_.context();
-    ClockTransfer transfer(ctx.state, *link_, form_, ctx.messages, ctx.clock,
-                           [this](bool online) { connection_->setLoggerOnline(online); });
+    MainContext &ctx = m_form.context();
+    ClockTransfer transfer(ctx.state, *m_link, m_form, ctx.messages, ctx.clock,
+                           [this](bool online) { m_connection->setLoggerOnline(online); });
     transfer.sendClockToLogger(
-        [this, &ctx](bool sendDls) { return TConfirmTimeDateForm::ask(&form_, ctx.clock, sendDls); });
+        [this, &ctx](bool sendDls) { return TConfirmTimeDateForm::ask(&m_form, ctx.clock, sendDls); });
 }
 
 void LinkHandlers::LoggedEventsMenuItemClick()
 {
-    MainContext &ctx = form_.context();
-    LoggedEventsSelection selection(ctx.state, *link_, form_, ctx.messages);
+    MainContext &ctx = m_form.context();
+    LoggedEventsSelection selection(ctx.state, *m_link, m_form, ctx.messages);
     selection.loggedEventsMenuItemClick(
-        [this](LoggedEventMask::Flags &flags) { return TLoggedEventsForm::ask(&form_, flags); },
-        [this] { settings_.writeLoggedEvents(); });
+        [this](LoggedEventMask::Flags &flags) { return TLoggedEventsForm::ask(&m_form, flags); },
+        [this] { m_settings.writeLoggedEvents(); });
 }
 
 // ---- ConnectionView ----------------------------------------------------
 
 void LinkHandlers::setConnectionText(const QString &text)
 {
-    form_.StatusBar->setPanelText(1, text);
+    m_form.StatusBar->setPanelText(1, text);
 }
 
 void LinkHandlers::setPortText(const QString &text)
 {
-    form_.StatusBar->setPanelText(2, text);
+    m_form.StatusBar->setPanelText(2, text);
 }
 
 void LinkHandlers::repaintStatusBar()
 {
-    form_.StatusBar->update();
+    m_form.StatusBar->update();
 }
 
 void LinkHandlers::rebuildPortMenus(const QList<PortEntry> &entries, int checkedNumber)
 {
-    form_.ComPortMenuItem->clear();
-    form_.ComPortPopupMenu->clear();
-    delete menuGroup_;
-    delete popupGroup_;
-    menuGroup_ = new QActionGroup(this);
-    popupGroup_ = new QActionGroup(this);
+    m_form.ComPortMenuItem->clear();
+    m_form.ComPortPopupMenu->clear();
+    delete m_menuGroup;
+    delete m_popupGroup;
+    m_menuGroup = new QActionGroup(this);
+    m_popupGroup = new QActionGroup(this);
     for (const PortEntry &e : entries) {
-        for (QMenu *menu : {static_cast<QMenu *>(form_.ComPortMenuItem), form_.ComPortPopupMenu}) {
-            const bool popup = menu == form_.ComPortPopupMenu;
+        for (QMenu *menu : {static_cast<QMenu *>(m_form.ComPortMenuItem), m_form.ComPortPopupMenu}) {
+            const bool popup = menu == m_form.ComPortPopupMenu;
             QAction *a = menu->addAction(e.caption);
             a->setObjectName(QStringLiteral("COM%1%2").arg(e.number).arg(
                 popup ? QStringLiteral("NewPopupMenuItem") : QStringLiteral("NewMenuItem")));
@@ -169,16 +169,16 @@ void LinkHandlers::rebuildPortMenus(const QList<PortEntry> &entries, int checked
             a->setCheckable(true);
             a->setData(e.number);
             a->setChecked(e.number == checkedNumber);
-            (popup ? popupGroup_ : menuGroup_)->addAction(a);
+            (popup ? m_popupGroup : m_menuGroup)->addAction(a);
             const int n = e.number;
-            connect(a, &QAction::triggered, this, [this, n] { connection_->comPortMenuItemClick(n); });
+            connect(a, &QAction::triggered, this, [this, n] { m_connection->comPortMenuItemClick(n); });
         }
     }
 }
 
 void LinkHandlers::checkPortMenuItem(int number)
 {
-    for (QMenu *menu : {static_cast<QMenu *>(form_.ComPortMenuItem), form_.ComPortPopupMenu}) {
+    for (QMenu *menu : {static_cast<QMenu *>(m_form.ComPortMenuItem), m_form.ComPortPopupMenu}) {
         for (QAction *a : menu->actions()) {
             if (a->data().toInt() == number) {
                 const QSignalBlocker block(a);
@@ -190,37 +190,37 @@ void LinkHandlers::checkPortMenuItem(int number)
 
 void LinkHandlers::setPortMenuEnabled(bool enabled)
 {
-    form_.ComPortMenuItem->menuAction()->setEnabled(enabled);
+    m_form.ComPortMenuItem->menuAction()->setEnabled(enabled);
 }
 
 void LinkHandlers::setLoggerItemsEnabled(bool online)
 {
-    form_.GetSettingsFromLoggerMenuItem->setEnabled(online);
-    form_.SendSettingsToLoggerMenuItem->setEnabled(online);
-    form_.GetUsersFromLoggerMenuItem->setEnabled(online);
-    form_.SendUsersToLoggerMenuItem->setEnabled(online);
-    form_.SetTimeMenuItem->setEnabled(online);
+    m_form.GetSettingsFromLoggerMenuItem->setEnabled(online);
+    m_form.SendSettingsToLoggerMenuItem->setEnabled(online);
+    m_form.GetUsersFromLoggerMenuItem->setEnabled(online);
+    m_form.SendUsersToLoggerMenuItem->setEnabled(online);
+    m_form.SetTimeMenuItem->setEnabled(online);
 }
 
 void LinkHandlers::setGetNewEventsEnabled(bool enabled)
 {
-    form_.GetNewEventsMenuItem->setEnabled(enabled);
-    form_.GetNewEventsButton->setEnabled(enabled);
+    m_form.GetNewEventsMenuItem->setEnabled(enabled);
+    m_form.GetNewEventsButton->setEnabled(enabled);
 }
 
 bool LinkHandlers::autoCheckEnabled() const
 {
-    return form_.AutoCheckNewEventsMenuItem->isChecked();
+    return m_form.AutoCheckNewEventsMenuItem->isChecked();
 }
 
 void LinkHandlers::logSoftwareEvent(const EventStruct &event)
 {
-    eventLog_.LogSoftwareEvent(event);
+    m_eventLog.LogSoftwareEvent(event);
 }
 
 void LinkHandlers::storeComPort(int)
 {
-    settings_.writeComPort();
+    m_settings.writeComPort();
 }
 
 } // namespace kvr

@@ -27,8 +27,8 @@ public:
     LinkHandlers(TMainForm &form, AppSettings &settings, EventLog &eventLog);
     ~LinkHandlers() override;
 
-    LoggerLink &link() { return *link_; }
-    LoggerConnection &connection() { return *connection_; }
+    LoggerLink &link() { return *m_link; }
+    LoggerConnection &connection() { return *m_connection; }
 
     // Start-up: port list at construction; the first port and the open at
     // first activation.
@@ -57,14 +57,14 @@ private:
     void drawPanel(QPainter &painter, int panel, const QRect &rect);
     void statusBarMouseReleased(Qt::MouseButton button, QPoint pos);
 
-    TMainForm &form_;
-    AppSettings &settings_;
-    EventLog &eventLog_;
-    std::unique_ptr<LoggerLink> link_;
-    std::unique_ptr<SerialPortScanner> scanner_;
-    std::unique_ptr<LoggerConnection> connection_;
-    QActionGroup *menuGroup_ = nullptr;
-    QActionGroup *popupGroup_ = nullptr;
+    TMainForm &m_form;
+    AppSettings &m_settings;
+    EventLog &m_eventLog;
+    std::unique_ptr<LoggerLink> m_link;
+    std::unique_ptr<SerialPortScanner> m_scanner;
+    std::unique_ptr<LoggerConnection> m_connection;
+    QActionGroup *m_menuGroup = nullptr;
+    QActionGroup *m_popupGroup = nullptr;
 };
 
 } // namespace kvr

@@ -19,7 +19,7 @@ TConfirmTimeDateForm::TConfirmTimeDateForm(const Clock &clock, QWidget *parent)
     : QDialog(parent), Label1(new QLabel(u"Set Time & Date on KVR1 to"_s, this)), Label2(new QLabel(this)),
       SendDLSCheckBox(new QCheckBox(u"Send Daylight Savings Info"_s, this)),
       YesButton(new QPushButton(u"&Yes"_s, this)), NoButton(new QPushButton(u"&No"_s, this)),
-      Timer1(new QTimer(this)), clock_(clock)
+      Timer1(new QTimer(this)), m_clock(clock)
 {
     setWindowTitle(u"Set Time & Date"_s);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -70,7 +70,7 @@ QString TConfirmTimeDateForm::clockText(const QDateTime &local, const QLocale &l
 
 void TConfirmTimeDateForm::Timer1Timer()
 {
-    Label2->setText(clockText(clock_.now().toTimeZone(clock_.zone()), QLocale::system()));
+    Label2->setText(clockText(m_clock.now().toTimeZone(m_clock.zone()), QLocale::system()));
 }
 
 void TConfirmTimeDateForm::showEvent(QShowEvent *event)

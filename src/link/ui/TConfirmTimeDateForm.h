@@ -39,7 +39,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    const Clock &clock_;
+    const Clock &m_clock;
 };
 
 } // namespace kvr

@@ -44,7 +44,7 @@ constexpr int Preloaded = 3000;
 // software events like the window does.
 class LoggingView : public ConnectionView {
 public:
-    explicit LoggingView(EventLog &log) : log_(log) {}
+    explicit LoggingView(EventLog &log) : m_log(log) {}
     void setConnectionText(const QString &) override {}
     void setPortText(const QString &) override {}
     void repaintStatusBar() override {}
@@ -54,11 +54,11 @@ public:
     void setLoggerItemsEnabled(bool) override {}
     void setGetNewEventsEnabled(bool) override {}
     bool autoCheckEnabled() const override { return true; }
-    void logSoftwareEvent(const EventStruct &event) override { log_.LogSoftwareEvent(event); }
+    void logSoftwareEvent(const EventStruct &event) override { m_log.LogSoftwareEvent(event); }
     void storeComPort(int) override {}
 
 private:
-    EventLog &log_;
+    EventLog &m_log;
 };
 
 // The decoder's fetches and save, as the main window gives them.
@@ -66,20 +66,20 @@ class Sync : public SiteSync {
 public:
     Sync(LoggerChannel &channel, MainShell &shell, MessageService &messages, SiteData &site,
          std::function<void()> save)
-        : users_(channel, shell, messages, site), controllers_(channel, site), save_(std::move(save))
+        : m_users(channel, shell, messages, site), m_controllers(channel, site), m_save(std::move(save))
     {
     }
     void fetchLoggerUser(int slot, bool takeName, bool takeCode) override
     {
-        users_.FetchLoggerUser(slot, takeName, takeCode);
+        m_users.FetchLoggerUser(slot, takeName, takeCode);
     }
-    bool fetchLoggerController(int slot) override { return !controllers_.FetchLoggerController(slot); }
-    void saveSiteData() override { save_(); }
+    bool fetchLoggerController(int slot) override { return !m_controllers.FetchLoggerController(slot); }
+    void saveSiteData() override { m_save(); }
 
 private:
-    LoggerUserFetch users_;
-    LoggerControllerFetch controllers_;
-    std::function<void()> save_;
+    LoggerUserFetch m_users;
+    LoggerControllerFetch m_controllers;
+    std::function<void()> m_save;
 };
 
 // Passes everything on to the link and keeps the answers to the decoder's
@@ -92,31 +92,31 @@ public:
     };
     using Transcript = std::map<QByteArray, std::deque<Answer>>;
 
-    explicit TranscriptChannel(LoggerChannel &link) : link_(link) {}
+    explicit TranscriptChannel(LoggerChannel &link) : m_link(link) {}
     bool sendLoggerCommand(const QByteArray &command, QByteArray &reply, int count, int firstByteTimeoutMs,
                            bool showBusy, bool *late) override
     {
-        const bool ok = link_.sendLoggerCommand(command, reply, count, firstByteTimeoutMs, showBusy, late);
+        const bool ok = m_link.sendLoggerCommand(command, reply, count, firstByteTimeoutMs, showBusy, late);
         if (command.size() > 1 && (command[1] == 'A' || command[1] == 'J'))
             transcript[command].push_back({reply, ok});
         return ok;
     }
-    bool sendFrame(const QByteArray &command) override { return link_.sendFrame(command); }
+    bool sendFrame(const QByteArray &command) override { return m_link.sendFrame(command); }
 
     Transcript transcript;
 
 private:
-    LoggerChannel &link_;
+    LoggerChannel &m_link;
 };
 
 // Answers the fetches from a transcript, in their order.
 class ReplayChannel : public LoggerChannel {
 public:
-    explicit ReplayChannel(TranscriptChannel::Transcript transcript) : transcript_(std::move(transcript)) {}
+    explicit ReplayChannel(TranscriptChannel::Transcript transcript) : m_transcript(std::move(transcript)) {}
     bool sendLoggerCommand(const QByteArray &command, QByteArray &reply, int, int, bool, bool *) override
     {
-        auto it = transcript_.find(command);
-        if (it == transcript_.end() || it->second.empty()) {
+        auto it = m_transcript.find(command);
+        if (it == m_transcript.end() || it->second.empty()) {
             ++unexpected;
             return false;
         }
@@ -128,13 +128,13 @@ public:
     bool sendFrame(const QByteArray &) override { return false; }
     bool allUsed() const
     {
-        return std::all_of(transcript_.begin(), transcript_.end(),
+        return std::all_of(m_transcript.begin(), m_transcript.end(),
                            [](const auto &e) { return e.second.empty(); });
     }
     int unexpected = 0;
 
 private:
-    TranscriptChannel::Transcript transcript_;
+    TranscriptChannel::Transcript m_transcript;
 };
 
 std::string describe(const EventStruct &e)
