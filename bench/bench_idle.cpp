@@ -102,7 +102,7 @@ void BM_IdleOnline(benchmark::State &st)
             auto site = std::make_unique<SiteData>();
             test::FakeMessageService messages;
             SiteStore store(*site, state, messages);
-            store.LoadSiteData(false); // no file yet: the defaults
+            [[maybe_unused]] const bool read = store.LoadSiteData(false); // no file yet: the defaults
             if (!store.SaveSiteData()) {
                 st.SkipWithError("cannot write KVR.DAT");
                 return;

@@ -73,7 +73,7 @@ void BM_LoadSiteData(benchmark::State &st)
     kvr::SiteStore store(*site, folder.state, folder.boxes);
     store.SaveSiteData();
     for (auto _ : st) {
-        if (store.LoadSiteData(false))
+        if (!store.LoadSiteData(false))
             st.SkipWithError("load failed");
     }
 }

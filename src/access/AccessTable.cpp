@@ -30,4 +30,37 @@ AccessItems AccessTable::loggedIn(int level)
     return items;
 }
 
+MainCommand AccessTable::command(AccessItem item)
+{
+    switch (item) {
+    case AccessItem::LogInMenuItem:
+    case AccessItem::LoginButton:
+        return MainCommand::LogIn;
+    case AccessItem::LogOutMenuItem:
+    case AccessItem::LogoutButton:
+        return MainCommand::LogOut;
+    case AccessItem::PreferencesMenuItem:
+        return MainCommand::Preferences;
+    case AccessItem::AllEventsButton:
+    case AccessItem::AllEventsMenuItem:
+        return MainCommand::AllEvents;
+    case AccessItem::SelectedEventsButton:
+    case AccessItem::SelectedEventsMenuItem:
+        return MainCommand::SelectedEvents;
+    case AccessItem::EventOptionsMenuItem:
+        return MainCommand::EventOptions;
+    case AccessItem::ChangeOperatorCodeMenuItem:
+        return MainCommand::ChangeOperatorCode;
+    case AccessItem::UsersMenu:
+        return MainCommand::UsersMenu;
+    case AccessItem::UsersButton:
+        return MainCommand::DisplayUsers;
+    case AccessItem::OperatorsMenuItem:
+        return MainCommand::Operators;
+    case AccessItem::SettingsMenu:
+        return MainCommand::SettingsMenu;
+    }
+    return MainCommand::LogIn;
+}
+
 } // namespace kvr

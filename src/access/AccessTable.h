@@ -1,4 +1,6 @@
 #pragma once
+#include "app/MainView.h"
+
 #include <QFlags>
 
 #include <array>
@@ -55,6 +57,9 @@ public:
     // Logged in at a level; 1 grants the most. A level outside 1..3 gets only
     // the items every logged-in operator has.
     static AccessItems loggedIn(int level);
+    // The window command an item names; a toolbar button and its menu item
+    // name the same command.
+    static MainCommand command(AccessItem item);
 };
 
 } // namespace kvr

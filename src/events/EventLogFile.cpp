@@ -129,14 +129,14 @@ bool EventLogFile::ReadEventRecord(QIODevice &file, EventStruct &event)
                           readText(file, event.DoorText);
     if (!complete) {
         event = EventStruct{};
-        return true;
+        return false;
     }
     event.Time =
         uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 | uint32_t(head[3]) << 24;
     event.Controller = head[4];
     event.Door = head[5];
     event.Kind = head[6];
-    return false;
+    return true;
 }
 
 } // namespace kvr

@@ -31,10 +31,10 @@ public:
     // name and returns false; nothing is retried.
     bool AppendEventToFile(const EventStruct &event);
 
-    // Fills `event` with the next record of `file`. Returns true when no
-    // complete record could be read (end of file, a truncated record, a read
-    // error); `event` is then all zero and empty.
-    static bool ReadEventRecord(QIODevice &file, EventStruct &event);
+    // Fills `event` with the next record of `file`. Returns true when a
+    // complete record was read; false at the end of the file, at a truncated
+    // record or a read error, and `event` is then all zero and empty.
+    [[nodiscard]] static bool ReadEventRecord(QIODevice &file, EventStruct &event);
 
     // "logs/" under the program's folder, with a trailing separator.
     QString folder() const;

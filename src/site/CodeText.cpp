@@ -54,7 +54,7 @@ bool TextToCode(const QString &text, CodeBytes &code)
         uint8_t &byte = code[i / 2];
         byte = (i % 2 == 0) ? uint8_t(value * 16 + 15) : uint8_t((byte & 0xF0) | value);
     }
-    return invalid;
+    return !invalid;
 }
 
 bool IsCodeKey(QChar c)

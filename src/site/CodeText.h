@@ -12,10 +12,10 @@ inline constexpr int MaxCodeLength = 9;
 // Nibble by nibble, high half first; the first nibble of 12 or more ends it.
 QString CodeToText(const CodeBytes &code);
 
-// Writes the code bytes of the first 9 characters; returns true when one of
-// them is not a keypad character (it is stored as filler, so CodeToText of the
-// result stops there).
-bool TextToCode(const QString &text, CodeBytes &code);
+// Writes the code bytes of the first 9 characters; returns true when all of
+// them are keypad characters. One that is not is stored as filler, so
+// CodeToText of the result stops there.
+[[nodiscard]] bool TextToCode(const QString &text, CodeBytes &code);
 
 // Code fields let only keypad characters and backspace (8) through.
 bool IsCodeKey(QChar c);

@@ -78,7 +78,7 @@ CheckResult EntryChecks::CheckUser(const SiteData &site, int slot, const QString
     }
 
     CodeBytes bytes;
-    if (TextToCode(code, bytes))
+    if (!TextToCode(code, bytes))
         return result(fail(4, u"The User Code contains invalid characters"_s, CheckField::Code));
     if (code.size() >= 3) {
         for (int i = 0; i < UserCount; ++i) {
@@ -102,7 +102,7 @@ CheckResult EntryChecks::CheckUser(const SiteData &site, int slot, const QString
 CheckResult EntryChecks::CheckManagementCode(const SiteData &site, const QString &code)
 {
     CodeBytes bytes;
-    if (TextToCode(code, bytes))
+    if (!TextToCode(code, bytes))
         return fail(1, u"The Management Code contains invalid characters"_s, CheckField::Code);
     if (code.size() == 1 || code.size() == 2)
         return fail(2, u"The Management Code is too short"_s, CheckField::Code);

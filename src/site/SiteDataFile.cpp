@@ -258,7 +258,7 @@ bool SiteDataFile::load(SiteData &site, const QString &path, bool *operatorsRepl
             *operatorsReplaced = false;
         if (site.Operators.empty())
             site.Operators.push_back(defaultOperator());
-        return true;
+        return false;
     }
     return load(site, file, operatorsReplaced);
 }
@@ -306,7 +306,7 @@ bool SiteDataFile::load(SiteData &site, QIODevice &in, bool *operatorsReplaced)
     }
     if (site.Operators.empty())
         site.Operators.push_back(defaultOperator());
-    return !r.ok();
+    return r.ok();
 }
 
 QByteArray SiteDataFile::toBytes(const SiteData &site)

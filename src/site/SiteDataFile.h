@@ -30,18 +30,19 @@ public:
     // The operator a site gets when no operator was read: admin, level 1.
     static Operator defaultOperator();
 
-    // Resets to the defaults, then reads the file; returns true when it failed
-    // (not opened, or a short read). Slots read before a short read keep the
-    // file's values. The operator list is replaced only by a whole, non-empty
-    // list; *operatorsReplaced tells the caller that pointers into the old list
-    // are gone. An empty list afterwards gets the default operator.
-    static bool load(SiteData &site, const QString &path, bool *operatorsReplaced = nullptr);
-    static bool load(SiteData &site, QIODevice &in, bool *operatorsReplaced = nullptr);
+    // Resets to the defaults, then reads the file; returns true when the
+    // whole file was read, false when it could not be opened or ended early.
+    // Slots read before a short read keep the file's values. The operator
+    // list is replaced only by a whole, non-empty list; *operatorsReplaced
+    // tells the caller that pointers into the old list are gone. An empty
+    // list afterwards gets the default operator.
+    [[nodiscard]] static bool load(SiteData &site, const QString &path, bool *operatorsReplaced = nullptr);
+    [[nodiscard]] static bool load(SiteData &site, QIODevice &in, bool *operatorsReplaced = nullptr);
 
     // The whole file image, header byte 00 first.
     static QByteArray toBytes(const SiteData &site);
     // Writes the image; false when the device took less than all of it.
-    static bool save(const SiteData &site, QIODevice &out);
+    [[nodiscard]] static bool save(const SiteData &site, QIODevice &out);
 };
 
 } // namespace kvr

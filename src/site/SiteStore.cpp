@@ -44,16 +44,16 @@ QString SiteStore::filePath(const QString &extension) const
 bool SiteStore::LoadSiteData(bool fromBackup)
 {
     bool replaced = false;
-    const bool failed = SiteDataFile::load(m_site, filePath(fromBackup ? Bak : Dat), &replaced);
+    const bool read = SiteDataFile::load(m_site, filePath(fromBackup ? Bak : Dat), &replaced);
     if (replaced) {
         m_state.CurrentOperator = nullptr;
         m_state.EditedOperator = nullptr;
     }
-    if (failed && fromBackup) {
+    if (!read && fromBackup) {
         m_messages.error(u"File Read Error"_s, u"Error reading \""_s + fileName(Dat) + u"\" & \""_s +
-                                                  fileName(Bak) + u"\" files."_s);
+                                                   fileName(Bak) + u"\" files."_s);
     }
-    return failed;
+    return read;
 }
 
 bool SiteStore::SaveSiteData()
@@ -86,9 +86,7 @@ bool SiteStore::SaveSiteData()
 
 bool SiteStore::LoadAtStartup()
 {
-    if (!LoadSiteData(false))
-        return false;
-    return LoadSiteData(true);
+    return LoadSiteData(false) || LoadSiteData(true);
 }
 
 } // namespace kvr

@@ -25,9 +25,9 @@ public:
     QString fileName(const QString &extension) const; // without the folder, for messages
 
     // Resets to the defaults and reads KVR.DAT, or KVR.BAK when fromBackup is
-    // set. Returns true when the read failed; only a failed backup read is
-    // reported to the operator.
-    bool LoadSiteData(bool fromBackup);
+    // set. Returns true when the file was read whole; only a failed backup
+    // read is reported to the operator.
+    [[nodiscard]] bool LoadSiteData(bool fromBackup);
 
     // Rotates DAT -> BAK -> BK2 (never replacing an existing file), writes
     // KVR.DAT whole or not at all, and drops BK2 after success. On failure it
@@ -35,8 +35,9 @@ public:
     bool SaveSiteData();
 
     // First activation of the main window: KVR.DAT, else KVR.BAK. Returns
-    // true when neither could be read (the operator has been told once).
-    bool LoadAtStartup();
+    // true when one of them was read; false when neither could be (the
+    // operator has been told once).
+    [[nodiscard]] bool LoadAtStartup();
 
 private:
     SiteData &m_site;

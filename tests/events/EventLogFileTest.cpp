@@ -65,7 +65,7 @@ protected:
     {
         QList<EventStruct> records;
         EventStruct e;
-        while (!EventLogFile::ReadEventRecord(file, e))
+        while (EventLogFile::ReadEventRecord(file, e))
             records.append(e);
         EXPECT_EQ(e, EventStruct{}); // the failed read leaves a cleared record
         return records;
@@ -145,7 +145,7 @@ TEST_F(EventLogFileTest, TruncatedLastRecordEndsTheReading)
     QBuffer buffer(&nothing);
     ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
     EventStruct e{5, 5, 5, 5, u"x"_s, u"y"_s, u"z"_s};
-    EXPECT_TRUE(EventLogFile::ReadEventRecord(buffer, e));
+    EXPECT_FALSE(EventLogFile::ReadEventRecord(buffer, e));
     EXPECT_EQ(e, EventStruct{});
 }
 

@@ -52,7 +52,7 @@ TEST(CodeText, TextToCode)
     for (const auto &c : cases) {
         const QString text = QString::fromUtf16(c.text);
         CodeBytes bytes{};
-        EXPECT_EQ(TextToCode(text, bytes), c.invalid) << text.toStdString();
+        EXPECT_EQ(TextToCode(text, bytes), !c.invalid) << text.toStdString();
         EXPECT_EQ(bytes, c.bytes) << text.toStdString();
         if (!c.invalid && text.size() <= MaxCodeLength) {
             EXPECT_EQ(CodeToText(bytes), text);

@@ -105,7 +105,7 @@ TEST(SiteDataFile, DefaultsAndDefaultOperator)
     EXPECT_EQ(site.Controllers[2].Settings, settings);
 
     // No file: a failed load that still leaves a way to log in.
-    EXPECT_TRUE(SiteDataFile::load(site, u"/nonexistent/KVR.DAT"_s));
+    EXPECT_FALSE(SiteDataFile::load(site, u"/nonexistent/KVR.DAT"_s));
     ASSERT_EQ(site.Operators.size(), 1u);
     EXPECT_EQ(site.Operators.front(), (Operator{u"admin"_s, QString::fromLatin1(build::AdminPassword), 1}));
 }
@@ -120,7 +120,7 @@ TEST(SiteDataFile, RoundTripKeepsEverything)
 
     SiteData loaded;
     bool replaced = false;
-    ASSERT_FALSE(loadBytes(loaded, bytes, &replaced));
+    ASSERT_TRUE(loadBytes(loaded, bytes, &replaced));
     EXPECT_TRUE(replaced);
     EXPECT_TRUE(loaded.Users == original->Users);
     EXPECT_TRUE(loaded.BackupUsers == original->BackupUsers);
@@ -137,7 +137,7 @@ TEST(SiteDataFile, RoundTripKeepsEverything)
     ASSERT_TRUE(SiteDataFile::save(*original, file));
     file.close();
     SiteData fromDisk;
-    ASSERT_FALSE(SiteDataFile::load(fromDisk, file.fileName()));
+    ASSERT_TRUE(SiteDataFile::load(fromDisk, file.fileName()));
     EXPECT_TRUE(fromDisk.Users == original->Users);
     EXPECT_EQ(fromDisk.Operators, original->Operators);
 }
@@ -261,7 +261,7 @@ TEST(SiteScrambling, ZeroFoldUsesShiftSixForUsersAndThreeForOperators)
         EXPECT_EQ(uint8_t(file.at(pw + j)), three.scramble(uint8_t("pass"[j]), j));
 
     SiteData loaded;
-    ASSERT_FALSE(loadBytes(loaded, file));
+    ASSERT_TRUE(loadBytes(loaded, file));
     EXPECT_EQ(loaded.Users[0].Code, code(u"123"_s));
     EXPECT_EQ(loaded.Operators.front().Password, u"pass"_s);
 }
@@ -285,7 +285,7 @@ TEST(SiteDataFile, CutFileFailsAndKeepsTheRecordsBeforeTheCut)
         const Operator before{u"kept"_s, u"pw"_s, 2};
         loaded.Operators = {before};
         bool replaced = true;
-        EXPECT_TRUE(loadBytes(loaded, full.left(cut), &replaced));
+        EXPECT_FALSE(loadBytes(loaded, full.left(cut), &replaced));
         EXPECT_FALSE(replaced);
         EXPECT_EQ(loaded.Operators, std::list<Operator>{before});
 
@@ -325,7 +325,7 @@ TEST(SiteDataFile, EmptyOperatorListOrAbsurdCountKeepsTheOldList)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         SiteData loaded;
-        EXPECT_EQ(loadBytes(loaded, c.bytes), c.failed);
+        EXPECT_EQ(loadBytes(loaded, c.bytes), !c.failed);
         EXPECT_TRUE(loaded.Users == original->Users); // the fixed part was read whole
         // Nothing was there before, so the default operator is all there is.
         ASSERT_EQ(loaded.Operators.size(), 1u);

@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 inline CodeBytes code(const QString &text)
 {
     CodeBytes bytes;
-    TextToCode(text, bytes);
+    [[maybe_unused]] const bool keypadOnly = TextToCode(text, bytes);
     return bytes;
 }
 

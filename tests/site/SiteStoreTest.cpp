@@ -181,7 +181,7 @@ TEST_F(SiteStoreTest, StartupFallsBackToTheBackupAndReportsOnlyWhenBothFail)
         SiteData fresh; // as at process start: no operators yet
         SiteStore startup(fresh, state, messages);
 
-        EXPECT_EQ(startup.LoadAtStartup(), c.failed);
+        EXPECT_EQ(startup.LoadAtStartup(), !c.failed);
         if (c.failed) {
             ASSERT_EQ(messages.shown.size(), 1);
             EXPECT_EQ(messages.shown[0].title, u"File Read Error"_s);
@@ -201,11 +201,11 @@ TEST_F(SiteStoreTest, ReplacingTheOperatorListDropsPointersIntoIt)
     site.Operators = {{u"someone"_s, u"pw12"_s, 1}};
     state.CurrentOperator = &site.Operators.front();
     state.EditedOperator = &site.Operators.front();
-    EXPECT_TRUE(store.LoadSiteData(false)); // no file: the list stays
+    EXPECT_FALSE(store.LoadSiteData(false)); // no file: the list stays
     EXPECT_EQ(state.CurrentOperator, &site.Operators.front());
 
     put(".DAT", SiteDataFile::toBytes(*test::richSite()));
-    EXPECT_FALSE(store.LoadSiteData(false));
+    EXPECT_TRUE(store.LoadSiteData(false));
     EXPECT_EQ(state.CurrentOperator, nullptr);
     EXPECT_EQ(state.EditedOperator, nullptr);
     EXPECT_EQ(site.Operators.front().Name, u"admin"_s);

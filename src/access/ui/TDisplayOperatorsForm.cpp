@@ -4,8 +4,8 @@
 #include "access/OperatorButtonLayout.h"
 #include "access/OperatorList.h"
 #include "access/OperatorsModel.h"
-#include "app/ui/DialogPlacement.h"
 #include "access/ui/TEditOperatorForm.h"
+#include "app/ui/DialogPlacement.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -29,8 +29,8 @@ QColor fromColourRef(uint32_t ref)
 
 TDisplayOperatorsForm::TDisplayOperatorsForm(AppState &state, SiteData &site, MessageService &messages,
                                              std::function<void()> save, QWidget *parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_state(state), m_site(site),
-      m_messages(messages), m_save(std::move(save))
+    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_state(state),
+      m_site(site), m_messages(messages), m_save(std::move(save))
 {
     setObjectName(QStringLiteral("TDisplayOperatorsForm"));
     setWindowTitle(QStringLiteral("Operators"));
@@ -75,14 +75,14 @@ TDisplayOperatorsForm::TDisplayOperatorsForm(AppState &state, SiteData &site, Me
         return button;
     };
     NewButton = makeButton(QStringLiteral("NewButton"), QStringLiteral("&New"),
-                           QStringLiteral("Edit selected operator (Enter)"));
+                           QStringLiteral("Add a new operator (Ins)"));
     EditButton = makeButton(QStringLiteral("EditButton"), QStringLiteral("&Edit"),
                             QStringLiteral("Edit selected operator (Enter)"));
     EditButton->setDefault(true);
     DeleteButton = makeButton(QStringLiteral("DeleteButton"), QStringLiteral("&Delete"),
                               QStringLiteral("Delete selected operator (Del)"));
     CloseButton = makeButton(QStringLiteral("CloseButton"), QStringLiteral("&Close"),
-                             QStringLiteral("Close operators windws (Esc)"));
+                             QStringLiteral("Close operators window (Esc)"));
 
     OperatorPopupMenu = new QMenu(this);
     OperatorPopupMenu->setObjectName(QStringLiteral("OperatorPopupMenu"));

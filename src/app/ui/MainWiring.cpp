@@ -24,7 +24,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
-#include <QToolButton>
+#include <array>
 
 namespace kvr {
 
@@ -32,7 +32,7 @@ namespace {
 const QString SoftwareName = QStringLiteral("Calvex Event Logger Software");
 }
 
-MainWiring::MainWiring(TMainForm &form) : QObject(&form), m_form(form)
+MainWiring::MainWiring(TMainForm &form) : m_form(form)
 {
 }
 
@@ -87,18 +87,16 @@ void MainWiring::FormCreate()
     connect(m_form.CurrentEventsModel, &QAbstractItemModel::rowsInserted, m_form.CurrentEvents,
             [this] { m_form.CurrentEvents->scrollToBottom(); });
 
-    m_display = new DisplayHandlers(m_form, *m_settings);
-    connect(m_form.ColorsMenuItem, &QAction::triggered, m_display, [this] { m_display->ColorsMenuItemClick(); });
-    connect(m_form.FontMenuItem, &QAction::triggered, m_display, [this] { m_display->FontMenuItemClick(); });
-
-    m_link = new LinkHandlers(m_form, *m_settings, *m_eventLog);
-    m_events =
-        new EventHandlers(m_form, *m_settings, *m_eventLog, *m_siteStore, m_link->link(), m_link->connection());
+    TMainForm &f = m_form;
+    m_display = std::make_unique<DisplayHandlers>(ctx.state, f, &f, *m_settings);
+    m_link = std::make_unique<LinkHandlers>(ctx, f, f, &f, *f.StatusBar, *f.ComPortMenuItem,
+                                            *f.ComPortPopupMenu, *m_settings, *m_eventLog);
+    m_events = std::make_unique<EventHandlers>(ctx, f, f, &f, *m_settings, *m_eventLog, *m_siteStore,
+                                               m_link->link(), m_link->connection());
     // 8.-9. the menus that follow the automatic check
     m_events->applyAutoCheckMenus();
-    MainContext &c = m_form.context();
     m_access = std::make_unique<AccessHandlers>(
-        c.state, c.site, c.messages, &m_form,
+        ctx.state, ctx.site, ctx.messages, &f,
         AccessHandlers::Hooks{[this](const EventStruct &e) { m_eventLog->LogSoftwareEvent(e); },
                               [this](AccessItems items) { applyAccess(items); },
                               [this] {
@@ -107,22 +105,37 @@ void MainWiring::FormCreate()
                               },
                               [this] { m_siteStore->SaveSiteData(); }});
     applyAccess(AccessTable::loggedOut());
-    auto onClick = [this](auto *sender, auto signal, auto handler) {
-        connect(sender, signal, this, handler);
-    };
-    onClick(m_form.LogInMenuItem, &QAction::triggered, [this] { m_access->LogInMenuItemClick(); });
-    onClick(m_form.LoginButton, &QToolButton::clicked, [this] { m_access->LogInMenuItemClick(); });
-    onClick(m_form.LogOutMenuItem, &QAction::triggered, [this] { m_access->LogOutMenuItemClick(); });
-    onClick(m_form.LogoutButton, &QToolButton::clicked, [this] { m_access->LogOutMenuItemClick(); });
-    onClick(m_form.ChangeOperatorCodeMenuItem, &QAction::triggered,
-            [this] { m_access->ChangeOperatorCodeMenuItemClick(); });
-    onClick(m_form.OperatorsMenuItem, &QAction::triggered, [this] { m_access->OperatorsMenuItemClick(); });
-    onClick(m_form.HelpContentsMenuItem, &QAction::triggered, [this] { THelpForm::showContents(&m_form); });
-    onClick(m_form.HelpButton, &QToolButton::clicked, [this] { THelpForm::showContents(&m_form); });
-    onClick(m_form.HelpAboutMenuItem, &QAction::triggered, [this] { TAboutBox::showAbout(&m_form); });
+    connectCommands();
 
     // After construction: the port list builds both port menus.
     m_link->buildPortMenus();
+}
+
+// Every command's action is connected here, once: its menu item and its
+// toolbar button are the same action. The connections end with this object,
+// which goes before the window's widgets.
+void MainWiring::connectCommands()
+{
+    auto onCommand = [this](MainCommand command, auto handler) {
+        connect(m_form.commandAction(command), &QAction::triggered, this, handler);
+    };
+    onCommand(MainCommand::LogIn, [this] { m_access->LogInMenuItemClick(); });
+    onCommand(MainCommand::LogOut, [this] { m_access->LogOutMenuItemClick(); });
+    onCommand(MainCommand::ChangeOperatorCode, [this] { m_access->ChangeOperatorCodeMenuItemClick(); });
+    onCommand(MainCommand::Operators, [this] { m_access->OperatorsMenuItemClick(); });
+    onCommand(MainCommand::CheckForKVR1, [this] { m_link->CheckForKVR1MenuItemClick(); });
+    onCommand(MainCommand::SetTime, [this] { m_link->SetTimeMenuItemClick(); });
+    onCommand(MainCommand::LoggedEvents, [this] { m_link->LoggedEventsMenuItemClick(); });
+    onCommand(MainCommand::Colors, [this] { m_display->ColorsMenuItemClick(); });
+    onCommand(MainCommand::Font, [this] { m_display->FontMenuItemClick(); });
+    onCommand(MainCommand::GetNewEvents, [this] { m_events->GetNewEventsMenuItemClick(); });
+    onCommand(MainCommand::AutoCheckNewEvents, [this] { m_events->AutoCheckNewEventsMenuItemClick(); });
+    onCommand(MainCommand::SetAutoCheckTime, [this] { m_events->SetAutoCheckTimeMenuItemClick(); });
+    onCommand(MainCommand::HelpContents, [this] { THelpForm::showContents(&m_form); });
+    onCommand(MainCommand::HelpAbout, [this] { TAboutBox::showAbout(&m_form); });
+
+    connect(m_form.GetEventsTimer, &QTimer::timeout, this, [this] { m_events->GetEventsTimerTimer(); });
+    connect(m_form.FlashOfflineTimer, &QTimer::timeout, this, [this] { m_link->FlashOfflineTimerTimer(); });
 }
 
 void MainWiring::FormActivate()
@@ -136,7 +149,9 @@ void MainWiring::FormActivate()
     else if (wanted == 2)
         m_form.showMaximized();
     // 2. the site data, falling back to the backup
-    m_siteStore->LoadAtStartup();
+    // The defaults are in place when neither file could be read, and the
+    // operator has been told: the program goes on with them.
+    [[maybe_unused]] const bool loaded = m_siteStore->LoadAtStartup();
     // 3.-5. port number, logged-event flags, keys of older versions
     m_settings->readAtActivate();
     // 6. a stored port no longer offered gives way to the first one
@@ -171,7 +186,8 @@ bool MainWiring::FormKeyDown(QKeyEvent *event)
     if (m_events->FormKeyDown(event))
         return true;
     // Enter logs in while the toolbar's log-in button is usable.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_form.LoginButton->isEnabled()) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        m_form.commandEnabled(MainCommand::LogIn)) {
         m_access->LogInMenuItemClick();
         return true;
     }
@@ -180,55 +196,14 @@ bool MainWiring::FormKeyDown(QKeyEvent *event)
 
 void MainWiring::applyAccess(AccessItems items)
 {
+    // A button and its menu item name one command: it is usable when either
+    // item is granted.
+    std::array<bool, MainCommandCount> on{};
+    for (AccessItem item : AccessTable::allItems)
+        on[static_cast<size_t>(AccessTable::command(item))] |= items.testFlag(item);
     for (AccessItem item : AccessTable::allItems) {
-        const bool on = items.testFlag(item);
-        switch (item) {
-        case AccessItem::LogInMenuItem:
-            m_form.LogInMenuItem->setEnabled(on);
-            break;
-        case AccessItem::LoginButton:
-            m_form.LoginButton->setEnabled(on);
-            break;
-        case AccessItem::LogOutMenuItem:
-            m_form.LogOutMenuItem->setEnabled(on);
-            break;
-        case AccessItem::LogoutButton:
-            m_form.LogoutButton->setEnabled(on);
-            break;
-        case AccessItem::PreferencesMenuItem:
-            m_form.PreferencesMenuItem->menuAction()->setEnabled(on);
-            break;
-        case AccessItem::AllEventsButton:
-            m_form.AllEventsButton->setEnabled(on);
-            break;
-        case AccessItem::SelectedEventsButton:
-            m_form.SelectedEventsButton->setEnabled(on);
-            break;
-        case AccessItem::AllEventsMenuItem:
-            m_form.AllEventsMenuItem->setEnabled(on);
-            break;
-        case AccessItem::SelectedEventsMenuItem:
-            m_form.SelectedEventsMenuItem->setEnabled(on);
-            break;
-        case AccessItem::EventOptionsMenuItem:
-            m_form.EventOptionsMenuItem->menuAction()->setEnabled(on);
-            break;
-        case AccessItem::ChangeOperatorCodeMenuItem:
-            m_form.ChangeOperatorCodeMenuItem->setEnabled(on);
-            break;
-        case AccessItem::UsersMenu:
-            m_form.UsersMenu->menuAction()->setEnabled(on);
-            break;
-        case AccessItem::UsersButton:
-            m_form.UsersButton->setEnabled(on);
-            break;
-        case AccessItem::OperatorsMenuItem:
-            m_form.OperatorsMenuItem->setEnabled(on);
-            break;
-        case AccessItem::SettingsMenu:
-            m_form.SettingsMenu->menuAction()->setEnabled(on);
-            break;
-        }
+        const MainCommand command = AccessTable::command(item);
+        m_form.setCommandEnabled(command, on[static_cast<size_t>(command)]);
     }
 }
 

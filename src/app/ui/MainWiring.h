@@ -20,9 +20,11 @@ class LinkHandlers;
 class EventHandlers;
 class AccessHandlers;
 
-// Connects the main window's menus, toolbar and timers to the subsystems'
-// handlers and runs the start-up and shut-down steps in their order. It owns
-// the subsystems' objects for the life of the window.
+// Connects the main window's commands and timers to the subsystems'
+// handlers and runs the start-up and shut-down steps in their order. The
+// window owns it (and nothing else does); it owns every handler, declared
+// after what the handlers use, so they go in the reverse order, before the
+// window's widgets.
 class MainWiring : public QObject {
     Q_OBJECT
 public:
@@ -43,6 +45,7 @@ public:
     AccessHandlers &access() { return *m_access; }
 
 private:
+    void connectCommands();
     MainWindowSettings currentWindowSettings() const;
     void applyAccess(AccessItems items);
 
@@ -52,9 +55,9 @@ private:
     std::unique_ptr<EventLogFile> m_logFile;
     std::unique_ptr<EventLog> m_eventLog;
     std::unique_ptr<SiteStore> m_siteStore;
-    DisplayHandlers *m_display = nullptr;
-    LinkHandlers *m_link = nullptr;
-    EventHandlers *m_events = nullptr;
+    std::unique_ptr<DisplayHandlers> m_display;
+    std::unique_ptr<LinkHandlers> m_link;
+    std::unique_ptr<EventHandlers> m_events;
     std::unique_ptr<AccessHandlers> m_access;
 };
 

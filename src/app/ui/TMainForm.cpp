@@ -25,27 +25,30 @@ namespace {
 
 const QString AppTitle = QStringLiteral("Calvex Event Logger Software");
 
-QAction *addItem(QMenu *menu, const char *name, const QString &caption, const QString &hint,
-                 bool enabled = true)
+} // namespace
+
+QAction *TMainForm::addItem(MainCommand command, QMenu *menu, const char *name, const QString &caption,
+                            const QString &hint, bool enabled)
 {
     auto *a = menu->addAction(caption);
     a->setObjectName(QString::fromLatin1(name));
     a->setStatusTip(hint);
     a->setEnabled(enabled);
+    m_commands[static_cast<size_t>(command)] = a;
     return a;
 }
 
-QMenu *addSubmenu(QMenu *parent, const char *name, const QString &caption, const QString &hint, bool enabled)
+QMenu *TMainForm::addSubmenu(MainCommand command, QMenu *parent, const char *name, const QString &caption,
+                             const QString &hint, bool enabled)
 {
-    auto *m = parent->addMenu(caption);
+    auto *m = parent ? parent->addMenu(caption) : menuBar()->addMenu(caption);
     m->setObjectName(QString::fromLatin1(name));
     m->menuAction()->setObjectName(QString::fromLatin1(name));
     m->menuAction()->setStatusTip(hint);
     m->menuAction()->setEnabled(enabled);
+    m_commands[static_cast<size_t>(command)] = m->menuAction();
     return m;
 }
-
-} // namespace
 
 TMainForm::TMainForm(MainContext context, QWidget *parent) : QMainWindow(parent), m_ctx(context)
 {
@@ -80,93 +83,106 @@ void TMainForm::buildMenus()
     auto *bar = menuBar();
     FileMenu = bar->addMenu(QStringLiteral("&File"));
     FileMenu->setObjectName(QStringLiteral("FileMenu"));
-    LogInMenuItem = addItem(FileMenu, "LogInMenuItem", QStringLiteral("&Log In"), QStringLiteral("Log in"));
-    LogOutMenuItem =
-        addItem(FileMenu, "LogOutMenuItem", QStringLiteral("&Log Out"), QStringLiteral("Log out"), false);
-    CheckForKVR1MenuItem = addItem(FileMenu, "CheckForKVR1MenuItem", QStringLiteral("&Check For KVR1"),
+    LogInMenuItem = addItem(MainCommand::LogIn, FileMenu, "LogInMenuItem", QStringLiteral("&Log In"),
+                            QStringLiteral("Log in"));
+    LogOutMenuItem = addItem(MainCommand::LogOut, FileMenu, "LogOutMenuItem", QStringLiteral("&Log Out"),
+                             QStringLiteral("Log out"), false);
+    CheckForKVR1MenuItem = addItem(MainCommand::CheckForKVR1, FileMenu, "CheckForKVR1MenuItem",
+                                   QStringLiteral("&Check For KVR1"),
                                    QStringLiteral("Checks for a connected Calvex Event Logger"));
     CheckForKVR1MenuItem->setShortcut(QKeySequence(Qt::Key_F5));
-    ChangeOperatorCodeMenuItem =
-        addItem(FileMenu, "ChangeOperatorCodeMenuItem", QStringLiteral("Change &Operator Code"),
-                QStringLiteral("Change Operator Log in code"), false);
-    OperatorsMenuItem = addItem(FileMenu, "OperatorsMenuItem", QStringLiteral("Edit &Operators"),
-                                QStringLiteral("Edit Operators"), false);
-    PreferencesMenuItem = addSubmenu(FileMenu, "PreferencesMenuItem", QStringLiteral("&Preferences"),
-                                     QStringLiteral("Set Preferences"), false);
-    ShowToolbarMenuItem = addItem(PreferencesMenuItem, "ShowToolbarMenuItem", QStringLiteral("&Show Toolbar"),
-                                  QStringLiteral("Shows or hides the toolbar"));
+    ChangeOperatorCodeMenuItem = addItem(
+        MainCommand::ChangeOperatorCode, FileMenu, "ChangeOperatorCodeMenuItem",
+        QStringLiteral("Change &Operator Code"), QStringLiteral("Change Operator Log in code"), false);
+    OperatorsMenuItem = addItem(MainCommand::Operators, FileMenu, "OperatorsMenuItem",
+                                QStringLiteral("Edit &Operators"), QStringLiteral("Edit Operators"), false);
+    PreferencesMenuItem =
+        addSubmenu(MainCommand::Preferences, FileMenu, "PreferencesMenuItem", QStringLiteral("&Preferences"),
+                   QStringLiteral("Set Preferences"), false);
+    ShowToolbarMenuItem =
+        addItem(MainCommand::ShowToolbar, PreferencesMenuItem, "ShowToolbarMenuItem",
+                QStringLiteral("&Show Toolbar"), QStringLiteral("Shows or hides the toolbar"));
     ShowToolbarMenuItem->setCheckable(true);
     ShowToolbarMenuItem->setChecked(true);
-    FontMenuItem = addItem(PreferencesMenuItem, "FontMenuItem", QStringLiteral("&Font"),
+    FontMenuItem = addItem(MainCommand::Font, PreferencesMenuItem, "FontMenuItem", QStringLiteral("&Font"),
                            QStringLiteral("Select Display Font"));
-    ColorsMenuItem = addItem(PreferencesMenuItem, "ColorsMenuItem", QStringLiteral("&Colors"),
-                             QStringLiteral("Select Display Colors"));
+    ColorsMenuItem = addItem(MainCommand::Colors, PreferencesMenuItem, "ColorsMenuItem",
+                             QStringLiteral("&Colors"), QStringLiteral("Select Display Colors"));
     FileMenu->addSeparator();
-    ExitMenuItem = addItem(FileMenu, "ExitMenuItem", QStringLiteral("E&xit"),
+    ExitMenuItem = addItem(MainCommand::Exit, FileMenu, "ExitMenuItem", QStringLiteral("E&xit"),
                            QStringLiteral("Exit the Calvex Event Logger software"));
     ExitMenuItem->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
 
     EventsMenu = bar->addMenu(QStringLiteral("&Events"));
     EventsMenu->setObjectName(QStringLiteral("EventsMenu"));
-    AllEventsMenuItem = addItem(EventsMenu, "AllEventsMenuItem", QStringLiteral("&All Events"),
-                                QStringLiteral("Display Events"), false);
-    SelectedEventsMenuItem = addItem(EventsMenu, "SelectedEventsMenuItem", QStringLiteral("&Selected Events"),
-                                     QStringLiteral("Display Selected Events"), false);
-    GetNewEventsMenuItem = addItem(EventsMenu, "GetNewEventsMenuItem", QStringLiteral("&Get New Events"),
+    AllEventsMenuItem = addItem(MainCommand::AllEvents, EventsMenu, "AllEventsMenuItem",
+                                QStringLiteral("&All Events"), QStringLiteral("Display Events"), false);
+    SelectedEventsMenuItem =
+        addItem(MainCommand::SelectedEvents, EventsMenu, "SelectedEventsMenuItem",
+                QStringLiteral("&Selected Events"), QStringLiteral("Display Selected Events"), false);
+    GetNewEventsMenuItem = addItem(MainCommand::GetNewEvents, EventsMenu, "GetNewEventsMenuItem",
+                                   QStringLiteral("&Get New Events"),
                                    QStringLiteral("Gets the latest events from the Calvex Event Logger"));
     GetNewEventsMenuItem->setShortcut(QKeySequence(Qt::Key_F9));
     EventsMenu->addSeparator();
-    EventOptionsMenuItem =
-        addSubmenu(EventsMenu, "EventOptionsMenuItem", QStringLiteral("&Options"), QString(), false);
-    AutoCheckNewEventsMenuItem = addItem(EventOptionsMenuItem, "AutoCheckNewEventsMenuItem",
-                                         QStringLiteral("&Automatically Check for New Events"), QString());
+    EventOptionsMenuItem = addSubmenu(MainCommand::EventOptions, EventsMenu, "EventOptionsMenuItem",
+                                      QStringLiteral("&Options"), QString(), false);
+    AutoCheckNewEventsMenuItem =
+        addItem(MainCommand::AutoCheckNewEvents, EventOptionsMenuItem, "AutoCheckNewEventsMenuItem",
+                QStringLiteral("&Automatically Check for New Events"), QString());
     AutoCheckNewEventsMenuItem->setCheckable(true);
     AutoCheckNewEventsMenuItem->setChecked(true);
-    SetAutoCheckTimeMenuItem = addItem(EventOptionsMenuItem, "SetAutoCheckTimeMenuItem",
-                                       QStringLiteral("&Set Auto Check Time"), QString());
+    SetAutoCheckTimeMenuItem =
+        addItem(MainCommand::SetAutoCheckTime, EventOptionsMenuItem, "SetAutoCheckTimeMenuItem",
+                QStringLiteral("&Set Auto Check Time"), QString());
 
     SettingsMenu = bar->addMenu(QStringLiteral("&Settings"));
     SettingsMenu->setObjectName(QStringLiteral("SettingsMenu"));
     SettingsMenu->menuAction()->setEnabled(false);
-    ControllersMenuItem = addItem(SettingsMenu, "ControllersMenuItem", QStringLiteral("&Controllers"),
-                                  QStringLiteral("Controller Settings"));
-    SetTimeMenuItem =
-        addItem(SettingsMenu, "SetTimeMenuItem", QStringLiteral("&Transfer Time && Date to KVR1"),
-                QStringLiteral("Set the time on KVR1 to the computer's time"));
+    m_commands[static_cast<size_t>(MainCommand::SettingsMenu)] = SettingsMenu->menuAction();
+    ControllersMenuItem = addItem(MainCommand::Controllers, SettingsMenu, "ControllersMenuItem",
+                                  QStringLiteral("&Controllers"), QStringLiteral("Controller Settings"));
+    SetTimeMenuItem = addItem(MainCommand::SetTime, SettingsMenu, "SetTimeMenuItem",
+                              QStringLiteral("&Transfer Time && Date to KVR1"),
+                              QStringLiteral("Set the time on KVR1 to the computer's time"));
     LoggedEventsMenuItem =
-        addItem(SettingsMenu, "LoggedEventsMenuItem", QStringLiteral("Select &Events to be Logged"),
-                QStringLiteral("Select Events to log"));
-    ComPortMenuItem = addSubmenu(SettingsMenu, "ComPortMenuItem", QStringLiteral("Com &Port"),
-                                 QStringLiteral("Select Serial Communications port to use"), true);
+        addItem(MainCommand::LoggedEvents, SettingsMenu, "LoggedEventsMenuItem",
+                QStringLiteral("Select &Events to be Logged"), QStringLiteral("Select Events to log"));
+    ComPortMenuItem =
+        addSubmenu(MainCommand::ComPort, SettingsMenu, "ComPortMenuItem", QStringLiteral("Com &Port"),
+                   QStringLiteral("Select Serial Communications port to use"), true);
     SettingsMenu->addSeparator();
     GetSettingsFromLoggerMenuItem =
-        addItem(SettingsMenu, "GetSettingsFromLoggerMenuItem", QStringLiteral("&Get from KVR1"),
-                QStringLiteral("Get Settings from Calvex Event Logger"));
+        addItem(MainCommand::GetSettingsFromLogger, SettingsMenu, "GetSettingsFromLoggerMenuItem",
+                QStringLiteral("&Get from KVR1"), QStringLiteral("Get Settings from Calvex Event Logger"));
     SendSettingsToLoggerMenuItem =
-        addItem(SettingsMenu, "SendSettingsToLoggerMenuItem", QStringLiteral("&Send to KVR1"),
-                QStringLiteral("Send Settings to Calvex Event Logger"));
+        addItem(MainCommand::SendSettingsToLogger, SettingsMenu, "SendSettingsToLoggerMenuItem",
+                QStringLiteral("&Send to KVR1"), QStringLiteral("Send Settings to Calvex Event Logger"));
 
     UsersMenu = bar->addMenu(QStringLiteral("&Users"));
     UsersMenu->setObjectName(QStringLiteral("UsersMenu"));
     UsersMenu->menuAction()->setEnabled(false);
-    DisplayUsersMenuItem = addItem(UsersMenu, "DisplayUsersMenuItem", QStringLiteral("&Display"),
-                                   QStringLiteral("Display Users"));
+    m_commands[static_cast<size_t>(MainCommand::UsersMenu)] = UsersMenu->menuAction();
+    DisplayUsersMenuItem = addItem(MainCommand::DisplayUsers, UsersMenu, "DisplayUsersMenuItem",
+                                   QStringLiteral("&Display"), QStringLiteral("Display Users"));
     UsersMenu->addSeparator();
     GetUsersFromLoggerMenuItem =
-        addItem(UsersMenu, "GetUsersFromLoggerMenuItem", QStringLiteral("&Get from KVR1"),
-                QStringLiteral("Get users from Calvex Event Logger"));
+        addItem(MainCommand::GetUsersFromLogger, UsersMenu, "GetUsersFromLoggerMenuItem",
+                QStringLiteral("&Get from KVR1"), QStringLiteral("Get users from Calvex Event Logger"));
     SendUsersToLoggerMenuItem =
-        addItem(UsersMenu, "SendUsersToLoggerMenuItem", QStringLiteral("&Send to KVR1"),
-                QStringLiteral("Send users to Calvex Event Logger"));
+        addItem(MainCommand::SendUsersToLogger, UsersMenu, "SendUsersToLoggerMenuItem",
+                QStringLiteral("&Send to KVR1"), QStringLiteral("Send users to Calvex Event Logger"));
 
     HelpMenu = bar->addMenu(QStringLiteral("&Help"));
     HelpMenu->setObjectName(QStringLiteral("HelpMenu"));
-    HelpContentsMenuItem = addItem(HelpMenu, "HelpContentsMenuItem", QStringLiteral("&Contents"), QString());
+    HelpContentsMenuItem = addItem(MainCommand::HelpContents, HelpMenu, "HelpContentsMenuItem",
+                                   QStringLiteral("&Contents"), QString());
     HelpContentsMenuItem->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
     HelpContentsMenuItem->setShortcut(QKeySequence(Qt::Key_F1));
     HelpMenu->addSeparator();
-    HelpAboutMenuItem = addItem(HelpMenu, "HelpAboutMenuItem", QStringLiteral("&About..."),
-                                QStringLiteral("Display Program information, version number and copyright"));
+    HelpAboutMenuItem =
+        addItem(MainCommand::HelpAbout, HelpMenu, "HelpAboutMenuItem", QStringLiteral("&About..."),
+                QStringLiteral("Display Program information, version number and copyright"));
 
     ComPortPopupMenu = new QMenu(this);
     ComPortPopupMenu->setObjectName(QStringLiteral("ComPortPopupMenu"));
@@ -182,31 +198,41 @@ void TMainForm::buildToolbar()
     Toolbar->setIconSize(QSize(20, 20));
     Toolbar->toggleViewAction()->setEnabled(false); // shown or hidden only through the menu
     addToolBar(Qt::TopToolBarArea, Toolbar);
-    auto button = [this](const char *name, QStyle::StandardPixmap icon, const QString &hint, bool enabled) {
-        auto *b = new QToolButton(Toolbar);
+    // A button is the toolbar's face of its menu item's action: one enabled
+    // state, one handler. The menu hint stays the status tip; the button's
+    // own hint is the tool tip.
+    auto button = [this](QAction *action, const char *name, QStyle::StandardPixmap icon,
+                         const QString &hint) {
+        if (action->icon().isNull()) {
+            action->setIcon(style()->standardIcon(icon));
+            action->setIconVisibleInMenu(false);
+        }
+        action->setToolTip(hint);
+        Toolbar->addAction(action);
+        auto *b = qobject_cast<QToolButton *>(Toolbar->widgetForAction(action));
+        Q_ASSERT(b);
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoRaise(true);
         b->setFixedSize(28, 28);
-        b->setIcon(style()->standardIcon(icon));
-        b->setToolTip(hint);
-        b->setStatusTip(hint);
-        b->setEnabled(enabled);
-        Toolbar->addWidget(b);
         return b;
     };
-    LoginButton = button("LoginButton", QStyle::SP_DialogOkButton, QStringLiteral("Log In"), true);
-    LogoutButton = button("LogoutButton", QStyle::SP_DialogCloseButton, QStringLiteral("Log Out"), false);
+    LoginButton = button(LogInMenuItem, "LoginButton", QStyle::SP_DialogOkButton, QStringLiteral("Log In"));
+    LogoutButton =
+        button(LogOutMenuItem, "LogoutButton", QStyle::SP_DialogCloseButton, QStringLiteral("Log Out"));
     Toolbar->addSeparator();
-    GetNewEventsButton = button("GetNewEventsButton", QStyle::SP_BrowserReload,
-                                QStringLiteral("Gets the latest events from the KVR1"), false);
+    GetNewEventsButton = button(GetNewEventsMenuItem, "GetNewEventsButton", QStyle::SP_BrowserReload,
+                                QStringLiteral("Gets the latest events from the KVR1"));
     Toolbar->addSeparator();
-    AllEventsButton =
-        button("AllEventsButton", QStyle::SP_FileDialogDetailedView, QStringLiteral("Display Events"), false);
-    SelectedEventsButton = button("SelectedEventsButton", QStyle::SP_FileDialogContentsView,
-                                  QStringLiteral("Display Selected Events"), false);
-    UsersButton = button("UsersButton", QStyle::SP_DirHomeIcon, QStringLiteral("Display Users"), false);
+    AllEventsButton = button(AllEventsMenuItem, "AllEventsButton", QStyle::SP_FileDialogDetailedView,
+                             QStringLiteral("Display Events"));
+    SelectedEventsButton =
+        button(SelectedEventsMenuItem, "SelectedEventsButton", QStyle::SP_FileDialogContentsView,
+               QStringLiteral("Display Selected Events"));
+    UsersButton =
+        button(DisplayUsersMenuItem, "UsersButton", QStyle::SP_DirHomeIcon, QStringLiteral("Display Users"));
     Toolbar->addSeparator();
-    HelpButton = button("HelpButton", QStyle::SP_DialogHelpButton, QStringLiteral("Help"), true);
+    HelpButton =
+        button(HelpContentsMenuItem, "HelpButton", QStyle::SP_DialogHelpButton, QStringLiteral("Help"));
 }
 
 void TMainForm::buildCentre()
@@ -252,7 +278,8 @@ void TMainForm::applyListAppearance()
     pal.setColor(QPalette::Text, colourFromRef(m_ctx.state.Colours[MainTextColour]));
     CurrentEvents->setPalette(pal);
     CurrentEvents->setFont(m_ctx.state.DisplayFont);
-    CurrentEvents->verticalHeader()->setDefaultSectionSize(QFontMetrics(m_ctx.state.DisplayFont).height() + 4);
+    CurrentEvents->verticalHeader()->setDefaultSectionSize(QFontMetrics(m_ctx.state.DisplayFont).height() +
+                                                           4);
     CurrentEventsModel->refreshAppearance();
     CurrentEvents->viewport()->update();
 }
@@ -343,6 +370,38 @@ void TMainForm::setEventsTimerEnabled(bool enabled)
         GetEventsTimer->start();
     else if (!enabled)
         GetEventsTimer->stop();
+}
+
+// ---- MainView ----------------------------------------------------------
+
+QAction *TMainForm::commandAction(MainCommand command) const
+{
+    return m_commands[static_cast<size_t>(command)];
+}
+
+bool TMainForm::commandEnabled(MainCommand command) const
+{
+    return commandAction(command)->isEnabled();
+}
+
+void TMainForm::setCommandEnabled(MainCommand command, bool enabled)
+{
+    commandAction(command)->setEnabled(enabled);
+}
+
+bool TMainForm::commandChecked(MainCommand command) const
+{
+    return commandAction(command)->isChecked();
+}
+
+void TMainForm::setCommandChecked(MainCommand command, bool checked)
+{
+    commandAction(command)->setChecked(checked);
+}
+
+void TMainForm::setCommandText(MainCommand command, const QString &text)
+{
+    commandAction(command)->setText(text);
 }
 
 // ---- window events -----------------------------------------------------

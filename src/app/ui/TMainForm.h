@@ -1,5 +1,7 @@
 #pragma once
+#include "app/MainContext.h"
 #include "app/MainShell.h"
+#include "app/MainView.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -17,28 +19,13 @@ class QToolButton;
 
 namespace kvr {
 
-struct AppState;
-struct SiteData;
-class MessageService;
-class FileDialogs;
-class Clock;
 class EventListModel;
 class PanelStatusBar;
 class MainWiring;
 
-// The services the main window and the subsystems share: the two global
-// records and the seams to the world.
-struct MainContext {
-    AppState &state;
-    SiteData &site;
-    MessageService &messages;
-    FileDialogs &fileDialogs;
-    Clock &clock;
-};
-
 // The main window: menus, toolbar, live list, status bar and timers. It only
 // wires them; the subsystems' handlers do the work (see MainWiring).
-class TMainForm : public QMainWindow, public MainShell {
+class TMainForm : public QMainWindow, public MainShell, public MainView {
     Q_OBJECT
 public:
     explicit TMainForm(MainContext context, QWidget *parent = nullptr);
@@ -58,6 +45,16 @@ public:
     bool eventsTimerEnabled() const override;
     void setEventsTimerEnabled(bool enabled) override;
 
+    // MainView
+    bool commandEnabled(MainCommand command) const override;
+    void setCommandEnabled(MainCommand command, bool enabled) override;
+    bool commandChecked(MainCommand command) const override;
+    void setCommandChecked(MainCommand command, bool checked) override;
+    void setCommandText(MainCommand command, const QString &text) override;
+    void applyListAppearance() override;
+    // The one action behind a command (menu item and toolbar button).
+    QAction *commandAction(MainCommand command) const;
+
     void DisableMainMenus();
     void RestoreMainMenus();
     // Brings the window forward for a second start: a minimized window comes
@@ -65,7 +62,9 @@ public:
     void bringToFront();
     bool firstActivationDone() const { return m_activated; }
 
-    // Menu tree; the names are the ones the handlers of every subsystem use.
+    // Menu tree and toolbar. A toolbar button is the widget of its menu
+    // item's action. Only MainWiring and the tests reach these; handlers go
+    // through MainShell and MainView.
     QMenu *FileMenu = nullptr;
     QAction *LogInMenuItem = nullptr;
     QAction *LogOutMenuItem = nullptr;
@@ -115,9 +114,6 @@ public:
     QTimer *GetEventsTimer = nullptr;
     QTimer *FlashOfflineTimer = nullptr;
 
-    // The live list's look follows the colours and DisplayFont.
-    void applyListAppearance();
-
 protected:
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -125,6 +121,10 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    QAction *addItem(MainCommand command, QMenu *menu, const char *name, const QString &caption,
+                     const QString &hint, bool enabled = true);
+    QMenu *addSubmenu(MainCommand command, QMenu *parent, const char *name, const QString &caption,
+                      const QString &hint, bool enabled);
     void buildMenus();
     void buildToolbar();
     void buildCentre();
@@ -132,6 +132,7 @@ private:
     void ShowToolbarMenuItemClick();
 
     MainContext m_ctx;
+    std::array<QAction *, MainCommandCount> m_commands{};
     std::unique_ptr<MainWiring> m_wiring;
     QString m_hint;
     std::array<bool, 5> m_topMenuTags{};

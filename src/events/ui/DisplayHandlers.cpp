@@ -2,40 +2,41 @@
 
 #include "app/AppSettings.h"
 #include "app/AppState.h"
+#include "app/MainView.h"
 #include "app/ui/DialogPlacement.h"
-#include "app/ui/TMainForm.h"
 #include "events/ui/TColorSelectorForm.h"
 
 #include <QFontDialog>
 
 namespace kvr {
 
-DisplayHandlers::DisplayHandlers(TMainForm &form, AppSettings &settings)
-    : QObject(&form), m_form(form), m_settings(settings)
+DisplayHandlers::DisplayHandlers(AppState &state, MainView &view, QWidget *dialogParent,
+                                 AppSettings &settings)
+    : m_state(state), m_view(view), m_dialogParent(dialogParent), m_settings(settings)
 {
 }
 
 void DisplayHandlers::ColorsMenuItemClick()
 {
-    AppState &s = m_form.context().state;
-    TColorSelectorForm dialog(&m_form);
+    AppState &s = m_state;
+    TColorSelectorForm dialog(m_dialogParent);
     dialog.setValues(s.DateTimeInColour, s.Colours);
-    centreOverOwner(&dialog, &m_form);
+    centreOverOwner(&dialog, m_dialogParent);
     if (dialog.exec() != QDialog::Accepted)
         return;
     s.DateTimeInColour = dialog.dateTimeInColour();
     s.Colours = dialog.colours();
-    m_form.applyListAppearance();
+    m_view.applyListAppearance();
     m_settings.writeColours();
 }
 
 void DisplayHandlers::FontMenuItemClick()
 {
-    AppState &s = m_form.context().state;
-    QFontDialog dialog(s.DisplayFont, &m_form);
+    AppState &s = m_state;
+    QFontDialog dialog(s.DisplayFont, m_dialogParent);
     dialog.setOption(QFontDialog::ScalableFonts, false);
     dialog.setOption(QFontDialog::DontUseNativeDialog, true);
-    centreOverOwner(&dialog, &m_form);
+    centreOverOwner(&dialog, m_dialogParent);
     if (dialog.exec() != QDialog::Accepted)
         return;
     QFont font = dialog.selectedFont();
@@ -48,7 +49,7 @@ void DisplayHandlers::FontMenuItemClick()
     QFont kept(font.family(), font.pointSize());
     AppSettings::applyFontStyle(kept, style);
     s.DisplayFont = kept;
-    m_form.applyListAppearance();
+    m_view.applyListAppearance();
     m_settings.writeDisplayFont();
 }
 

@@ -1,16 +1,19 @@
 #pragma once
 #include <QObject>
 
+class QWidget;
+
 namespace kvr {
 
+struct AppState;
 class AppSettings;
-class TMainForm;
+class MainView;
 
 // File > Preferences: the list colours and the display font.
 class DisplayHandlers : public QObject {
     Q_OBJECT
 public:
-    DisplayHandlers(TMainForm &form, AppSettings &settings);
+    DisplayHandlers(AppState &state, MainView &view, QWidget *dialogParent, AppSettings &settings);
 
     void ColorsMenuItemClick();
     void FontMenuItemClick();
@@ -19,7 +22,9 @@ public:
     static constexpr int MaxFontSize = 12;
 
 private:
-    TMainForm &m_form;
+    AppState &m_state;
+    MainView &m_view;
+    QWidget *m_dialogParent;
     AppSettings &m_settings;
 };
 

@@ -2,8 +2,8 @@
 
 #include "app/AppSettings.h"
 #include "app/AppState.h"
+#include "app/MainView.h"
 #include "app/ui/DialogPlacement.h"
-#include "app/ui/TMainForm.h"
 #include "controllers/LoggerControllerFetch.h"
 #include "events/AutoCheck.h"
 #include "events/EventLog.h"
@@ -16,35 +16,25 @@
 #include "site/LoggerUserFetch.h"
 #include "site/SiteStore.h"
 
-#include <QAction>
 #include <QKeyEvent>
-#include <QTimer>
-#include <QToolButton>
 
 namespace kvr {
 
-EventHandlers::EventHandlers(TMainForm &form, AppSettings &settings, EventLog &eventLog, SiteStore &store,
-                             LoggerLink &link, LoggerConnection &connection)
-    : QObject(&form), m_form(form), m_settings(settings), m_eventLog(eventLog), m_store(store), m_link(link),
-      m_connection(connection)
+EventHandlers::EventHandlers(MainContext context, MainShell &shell, MainView &view, QWidget *dialogParent,
+                             AppSettings &settings, EventLog &eventLog, SiteStore &store, LoggerLink &link,
+                             LoggerConnection &connection)
+    : m_ctx(context), m_shell(shell), m_view(view), m_dialogParent(dialogParent), m_settings(settings),
+      m_eventLog(eventLog), m_store(store), m_link(link), m_connection(connection)
 {
-    MainContext &ctx = form.context();
+    const MainContext &ctx = m_ctx;
     const MaintenanceWords words = settings.maintenanceWords();
     m_words = TriggerWordMatcher(words.GetEvents, words.ClearBuffer);
-    m_userFetch = std::make_unique<LoggerUserFetch>(link, form, ctx.messages, ctx.site);
+    m_userFetch = std::make_unique<LoggerUserFetch>(link, shell, ctx.messages, ctx.site);
     m_controllerFetch = std::make_unique<LoggerControllerFetch>(link, ctx.site);
     m_decoder = std::make_unique<EventDecoder>(ctx.site, *this);
-    m_retriever = std::make_unique<EventRetriever>(link, form, *m_decoder,
-                                                  [this](const EventStruct &e) { m_eventLog.LogEvent(e); });
-    m_tick = std::make_unique<EventsTimerTick>(ctx.state, form, *this, link, *m_retriever);
-
-    connect(form.GetNewEventsMenuItem, &QAction::triggered, this, [this] { GetNewEventsMenuItemClick(); });
-    connect(form.GetNewEventsButton, &QToolButton::clicked, this, [this] { GetNewEventsMenuItemClick(); });
-    connect(form.AutoCheckNewEventsMenuItem, &QAction::triggered, this,
-            [this] { AutoCheckNewEventsMenuItemClick(); });
-    connect(form.SetAutoCheckTimeMenuItem, &QAction::triggered, this,
-            [this] { SetAutoCheckTimeMenuItemClick(); });
-    connect(form.GetEventsTimer, &QTimer::timeout, this, [this] { GetEventsTimerTimer(); });
+    m_retriever = std::make_unique<EventRetriever>(link, shell, *m_decoder,
+                                                   [this](const EventStruct &e) { m_eventLog.LogEvent(e); });
+    m_tick = std::make_unique<EventsTimerTick>(ctx.state, shell, *this, link, *m_retriever);
 }
 
 EventHandlers::~EventHandlers() = default;
@@ -56,31 +46,30 @@ void EventHandlers::GetNewEventsMenuItemClick()
 
 void EventHandlers::applyAutoCheckMenus()
 {
-    const AppState &s = m_form.context().state;
+    const AppState &s = m_ctx.state;
     const AutoCheckMenuState m =
-        AutoCheck::menuState(m_form.AutoCheckNewEventsMenuItem->isChecked(), s.Online);
-    m_form.SetAutoCheckTimeMenuItem->setEnabled(m.setTimeEnabled);
-    m_form.GetNewEventsMenuItem->setEnabled(m.getNewEventsEnabled);
-    m_form.GetNewEventsButton->setEnabled(m.getNewEventsEnabled);
-    m_form.SetAutoCheckTimeMenuItem->setText(AutoCheck::menuCaption(s.AutoCheckTime));
+        AutoCheck::menuState(m_view.commandChecked(MainCommand::AutoCheckNewEvents), s.Online);
+    m_view.setCommandEnabled(MainCommand::SetAutoCheckTime, m.setTimeEnabled);
+    m_view.setCommandEnabled(MainCommand::GetNewEvents, m.getNewEventsEnabled);
+    m_view.setCommandText(MainCommand::SetAutoCheckTime, AutoCheck::menuCaption(s.AutoCheckTime));
 }
 
 void EventHandlers::AutoCheckNewEventsMenuItemClick()
 {
     // The menu has already flipped the check mark.
-    const bool was = !m_form.AutoCheckNewEventsMenuItem->isChecked();
-    const AutoCheckMenuState m = AutoCheck::toggle(was, m_form.context().state.Online, m_form.context().state);
-    m_form.AutoCheckNewEventsMenuItem->setChecked(m.autoCheck);
+    const bool was = !m_view.commandChecked(MainCommand::AutoCheckNewEvents);
+    const AutoCheckMenuState m = AutoCheck::toggle(was, m_ctx.state.Online, m_ctx.state);
+    m_view.setCommandChecked(MainCommand::AutoCheckNewEvents, m.autoCheck);
     applyAutoCheckMenus();
     m_settings.writeAutoCheck(m.autoCheck);
 }
 
 void EventHandlers::SetAutoCheckTimeMenuItemClick()
 {
-    AppState &s = m_form.context().state;
-    TSetAutoCheckTime dialog(&m_form);
+    AppState &s = m_ctx.state;
+    TSetAutoCheckTime dialog(m_dialogParent);
     dialog.setSeconds(s.AutoCheckTime);
-    centreOverOwner(&dialog, &m_form);
+    centreOverOwner(&dialog, m_dialogParent);
     if (dialog.exec() != QDialog::Accepted)
         return;
     s.AutoCheckTime = dialog.seconds();
@@ -90,7 +79,7 @@ void EventHandlers::SetAutoCheckTimeMenuItemClick()
 
 void EventHandlers::GetEventsTimerTimer()
 {
-    m_tick->onTick(m_form.AutoCheckNewEventsMenuItem->isChecked());
+    m_tick->onTick(m_view.commandChecked(MainCommand::AutoCheckNewEvents));
 }
 
 bool EventHandlers::FormKeyDown(QKeyEvent *event)
@@ -98,14 +87,13 @@ bool EventHandlers::FormKeyDown(QKeyEvent *event)
     const Qt::KeyboardModifiers mods = event->modifiers();
     const TriggerWordMatcher::Result hit =
         m_words.feed(event->key(), mods.testFlag(Qt::ShiftModifier), mods.testFlag(Qt::ControlModifier),
-                    mods.testFlag(Qt::AltModifier));
+                     mods.testFlag(Qt::AltModifier));
     if (!hit.getEvents && !hit.clearBuffer)
         return false;
-    MainContext &ctx = m_form.context();
-    MaintenanceCommands commands(m_link, ctx.messages, m_form, ctx.state,
+    MaintenanceCommands commands(m_link, m_ctx.messages, m_shell, m_ctx.state,
                                  [this](bool on) { m_connection.setLoggerOnline(on); });
     if (hit.getEvents)
-        commands.getEventsFrom([this] { return TGetEventsForm::ask(&m_form); });
+        commands.getEventsFrom([this] { return TGetEventsForm::ask(m_dialogParent); });
     if (hit.clearBuffer)
         commands.clearEventBuffer();
     return true;

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/MainContext.h"
 #include "events/EventDecoder.h"
 #include "events/EventsTimerTick.h"
 #include "events/TriggerWordMatcher.h"
@@ -8,6 +9,7 @@
 #include <memory>
 
 class QKeyEvent;
+class QWidget;
 
 namespace kvr {
 
@@ -18,8 +20,9 @@ class LoggerConnection;
 class LoggerControllerFetch;
 class LoggerLink;
 class LoggerUserFetch;
+class MainShell;
+class MainView;
 class SiteStore;
-class TMainForm;
 
 // The main window's side of event retrieval: "&Get New Events", the
 // automatic check and its interval, the one-second tick and the two hidden
@@ -27,8 +30,9 @@ class TMainForm;
 class EventHandlers : public QObject, public SiteSync, public TickConnection {
     Q_OBJECT
 public:
-    EventHandlers(TMainForm &form, AppSettings &settings, EventLog &eventLog, SiteStore &store,
-                  LoggerLink &link, LoggerConnection &connection);
+    EventHandlers(MainContext context, MainShell &shell, MainView &view, QWidget *dialogParent,
+                  AppSettings &settings, EventLog &eventLog, SiteStore &store, LoggerLink &link,
+                  LoggerConnection &connection);
     ~EventHandlers() override;
 
     void GetNewEventsMenuItemClick();
@@ -56,7 +60,10 @@ public:
     void setLoggerOnline(bool online) override;
 
 private:
-    TMainForm &m_form;
+    MainContext m_ctx;
+    MainShell &m_shell;
+    MainView &m_view;
+    QWidget *m_dialogParent;
     AppSettings &m_settings;
     EventLog &m_eventLog;
     SiteStore &m_store;

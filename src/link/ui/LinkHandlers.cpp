@@ -2,8 +2,8 @@
 
 #include "app/AppSettings.h"
 #include "app/AppState.h"
+#include "app/MainView.h"
 #include "app/ui/PanelStatusBar.h"
-#include "app/ui/TMainForm.h"
 #include "events/EventLog.h"
 #include "link/ClockTransfer.h"
 #include "link/LoggedEventsSelection.h"
@@ -24,31 +24,41 @@
 
 namespace kvr {
 
-LinkHandlers::LinkHandlers(TMainForm &form, AppSettings &settings, EventLog &eventLog)
-    : QObject(&form), m_form(form), m_settings(settings), m_eventLog(eventLog)
+LinkHandlers::LinkHandlers(MainContext context, MainShell &shell, MainView &view, QWidget *dialogParent,
+                           PanelStatusBar &statusBar, QMenu &portMenu, QMenu &portPopupMenu,
+                           AppSettings &settings, EventLog &eventLog)
+    : m_ctx(context), m_shell(shell), m_view(view), m_dialogParent(dialogParent), m_statusBar(statusBar),
+      m_portMenu(portMenu), m_portPopupMenu(portPopupMenu), m_settings(settings), m_eventLog(eventLog)
 {
-    MainContext &ctx = form.context();
-    m_link = std::make_unique<LoggerLink>(ctx.state, form, ctx.clock);
+    m_link = std::make_unique<LoggerLink>(m_ctx.state, shell, m_ctx.clock);
     m_scanner = std::make_unique<SerialPortScanner>([this] { return m_settings.extraPorts(); });
-    m_connection = std::make_unique<LoggerConnection>(ctx.state, *m_link, *m_scanner, *this, ctx.messages, form);
+    m_connection =
+        std::make_unique<LoggerConnection>(m_ctx.state, *m_link, *m_scanner, *this, m_ctx.messages, shell);
 
-    form.StatusBar->drawPanel = [this](QPainter &p, int panel, const QRect &r) { drawPanel(p, panel, r); };
-    connect(form.StatusBar, &PanelStatusBar::doubleClicked, this, [this](QPoint pos) {
+    m_statusBar.drawPanel = [this](QPainter &p, int panel, const QRect &r) { drawPanel(p, panel, r); };
+    connect(&m_statusBar, &PanelStatusBar::doubleClicked, this, [this](QPoint pos) {
         m_connection->statusBarDblClick(
-            pos.x(),
-            {m_form.StatusBar->panelWidth(0), m_form.StatusBar->panelWidth(1), m_form.StatusBar->panelWidth(2)});
+            pos.x(), {m_statusBar.panelWidth(0), m_statusBar.panelWidth(1), m_statusBar.panelWidth(2)});
     });
-    connect(form.StatusBar, &PanelStatusBar::mouseReleased, this,
+    connect(&m_statusBar, &PanelStatusBar::mouseReleased, this,
             [this](Qt::MouseButton b, QPoint pos) { statusBarMouseReleased(b, pos); });
-    connect(form.FlashOfflineTimer, &QTimer::timeout, this,
-            [this] { m_connection->flashOfflineTimerTimer(); });
-    connect(form.CheckForKVR1MenuItem, &QAction::triggered, this,
-            [this] { m_connection->checkForKVR1MenuItemClick(); });
-    connect(form.SetTimeMenuItem, &QAction::triggered, this, [this] { SetTimeMenuItemClick(); });
-    connect(form.LoggedEventsMenuItem, &QAction::triggered, this, [this] { LoggedEventsMenuItemClick(); });
 }
 
-LinkHandlers::~LinkHandlers() = default;
+LinkHandlers::~LinkHandlers()
+{
+    // The status bar outlives this object; it must not call back into it.
+    m_statusBar.drawPanel = nullptr;
+}
+
+void LinkHandlers::CheckForKVR1MenuItemClick()
+{
+    m_connection->checkForKVR1MenuItemClick();
+}
+
+void LinkHandlers::FlashOfflineTimerTimer()
+{
+    m_connection->flashOfflineTimerTimer();
+}
 
 void LinkHandlers::buildPortMenus()
 {
@@ -57,7 +67,7 @@ void LinkHandlers::buildPortMenus()
 
 void LinkHandlers::choosePortAtStartup()
 {
-    AppState &s = m_form.context().state;
+    AppState &s = m_ctx.state;
     // A stored port that is no longer offered gives way to the first one.
     const QList<PortEntry> &ports = m_connection->ports();
     const bool known = std::any_of(ports.begin(), ports.end(),
@@ -68,7 +78,7 @@ void LinkHandlers::choosePortAtStartup()
 
 void LinkHandlers::openAtStartup()
 {
-    m_connection->openLoggerPort(m_form.context().state.ComPortNumber, true, true);
+    m_connection->openLoggerPort(m_ctx.state.ComPortNumber, true, true);
 }
 
 void LinkHandlers::closePort()
@@ -78,7 +88,7 @@ void LinkHandlers::closePort()
 
 void LinkHandlers::drawPanel(QPainter &p, int panel, const QRect &r)
 {
-    const QString text = m_form.StatusBar->panelText(panel);
+    const QString text = m_statusBar.panelText(panel);
     const QSize size = p.fontMetrics().size(Qt::TextSingleLine, text);
     const QPoint at = StatusBarGeometry::centredText(r, size);
     const QRect textRect(at, size);
@@ -90,7 +100,7 @@ void LinkHandlers::drawPanel(QPainter &p, int panel, const QRect &r)
         }
         break;
     case 2:
-        p.setPen(m_form.StatusBar->palette().color(QPalette::WindowText));
+        p.setPen(m_statusBar.palette().color(QPalette::WindowText));
         p.drawText(textRect, Qt::AlignLeft | Qt::AlignTop, text);
         break;
     case 3: {
@@ -110,27 +120,26 @@ void LinkHandlers::drawPanel(QPainter &p, int panel, const QRect &r)
 
 void LinkHandlers::statusBarMouseReleased(Qt::MouseButton button, QPoint pos)
 {
-    const StatusBarGeometry::Widths w{m_form.StatusBar->panelWidth(0), m_form.StatusBar->panelWidth(1),
-                                      m_form.StatusBar->panelWidth(2)};
+    const StatusBarGeometry::Widths w{m_statusBar.panelWidth(0), m_statusBar.panelWidth(1),
+                                      m_statusBar.panelWidth(2)};
     if (m_connection->shouldPopupPortMenu(button == Qt::RightButton, pos.x(), w))
-        m_form.ComPortPopupMenu->popup(m_form.StatusBar->mapToGlobal(pos));
+        m_portPopupMenu.popup(m_statusBar.mapToGlobal(pos));
 }
 
 void LinkHandlers::SetTimeMenuItemClick()
 {
-    MainContext &ctx = m_form.context();
-    ClockTransfer transfer(ctx.state, *m_link, m_form, ctx.messages, ctx.clock,
+    const MainContext &ctx = m_ctx;
+    ClockTransfer transfer(ctx.state, *m_link, m_shell, ctx.messages, ctx.clock,
                            [this](bool online) { m_connection->setLoggerOnline(online); });
     transfer.sendClockToLogger(
-        [this, &ctx](bool sendDls) { return TConfirmTimeDateForm::ask(&m_form, ctx.clock, sendDls); });
+        [this, &ctx](bool sendDls) { return TConfirmTimeDateForm::ask(m_dialogParent, ctx.clock, sendDls); });
 }
 
 void LinkHandlers::LoggedEventsMenuItemClick()
 {
-    MainContext &ctx = m_form.context();
-    LoggedEventsSelection selection(ctx.state, *m_link, m_form, ctx.messages);
+    LoggedEventsSelection selection(m_ctx.state, *m_link, m_shell, m_ctx.messages);
     selection.loggedEventsMenuItemClick(
-        [this](LoggedEventMask::Flags &flags) { return TLoggedEventsForm::ask(&m_form, flags); },
+        [this](LoggedEventMask::Flags &flags) { return TLoggedEventsForm::ask(m_dialogParent, flags); },
         [this] { m_settings.writeLoggedEvents(); });
 }
 
@@ -138,30 +147,30 @@ void LinkHandlers::LoggedEventsMenuItemClick()
 
 void LinkHandlers::setConnectionText(const QString &text)
 {
-    m_form.StatusBar->setPanelText(1, text);
+    m_statusBar.setPanelText(1, text);
 }
 
 void LinkHandlers::setPortText(const QString &text)
 {
-    m_form.StatusBar->setPanelText(2, text);
+    m_statusBar.setPanelText(2, text);
 }
 
 void LinkHandlers::repaintStatusBar()
 {
-    m_form.StatusBar->update();
+    m_statusBar.update();
 }
 
 void LinkHandlers::rebuildPortMenus(const QList<PortEntry> &entries, int checkedNumber)
 {
-    m_form.ComPortMenuItem->clear();
-    m_form.ComPortPopupMenu->clear();
+    m_portMenu.clear();
+    m_portPopupMenu.clear();
     delete m_menuGroup;
     delete m_popupGroup;
     m_menuGroup = new QActionGroup(this);
     m_popupGroup = new QActionGroup(this);
     for (const PortEntry &e : entries) {
-        for (QMenu *menu : {static_cast<QMenu *>(m_form.ComPortMenuItem), m_form.ComPortPopupMenu}) {
-            const bool popup = menu == m_form.ComPortPopupMenu;
+        for (QMenu *menu : {&m_portMenu, &m_portPopupMenu}) {
+            const bool popup = menu == &m_portPopupMenu;
             QAction *a = menu->addAction(e.caption);
             a->setObjectName(QStringLiteral("COM%1%2").arg(e.number).arg(
                 popup ? QStringLiteral("NewPopupMenuItem") : QStringLiteral("NewMenuItem")));
@@ -178,7 +187,7 @@ void LinkHandlers::rebuildPortMenus(const QList<PortEntry> &entries, int checked
 
 void LinkHandlers::checkPortMenuItem(int number)
 {
-    for (QMenu *menu : {static_cast<QMenu *>(m_form.ComPortMenuItem), m_form.ComPortPopupMenu}) {
+    for (QMenu *menu : {&m_portMenu, &m_portPopupMenu}) {
         for (QAction *a : menu->actions()) {
             if (a->data().toInt() == number) {
                 const QSignalBlocker block(a);
@@ -190,27 +199,26 @@ void LinkHandlers::checkPortMenuItem(int number)
 
 void LinkHandlers::setPortMenuEnabled(bool enabled)
 {
-    m_form.ComPortMenuItem->menuAction()->setEnabled(enabled);
+    m_view.setCommandEnabled(MainCommand::ComPort, enabled);
 }
 
 void LinkHandlers::setLoggerItemsEnabled(bool online)
 {
-    m_form.GetSettingsFromLoggerMenuItem->setEnabled(online);
-    m_form.SendSettingsToLoggerMenuItem->setEnabled(online);
-    m_form.GetUsersFromLoggerMenuItem->setEnabled(online);
-    m_form.SendUsersToLoggerMenuItem->setEnabled(online);
-    m_form.SetTimeMenuItem->setEnabled(online);
+    for (MainCommand c :
+         {MainCommand::GetSettingsFromLogger, MainCommand::SendSettingsToLogger,
+          MainCommand::GetUsersFromLogger, MainCommand::SendUsersToLogger, MainCommand::SetTime})
+        m_view.setCommandEnabled(c, online);
+    Q_EMIT loggerItemsEnabledChanged(online);
 }
 
 void LinkHandlers::setGetNewEventsEnabled(bool enabled)
 {
-    m_form.GetNewEventsMenuItem->setEnabled(enabled);
-    m_form.GetNewEventsButton->setEnabled(enabled);
+    m_view.setCommandEnabled(MainCommand::GetNewEvents, enabled);
 }
 
 bool LinkHandlers::autoCheckEnabled() const
 {
-    return m_form.AutoCheckNewEventsMenuItem->isChecked();
+    return m_view.commandChecked(MainCommand::AutoCheckNewEvents);
 }
 
 void LinkHandlers::logSoftwareEvent(const EventStruct &event)

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/MainContext.h"
 #include "link/ConnectionView.h"
 
 #include <QObject>
@@ -6,8 +7,10 @@
 #include <memory>
 
 class QActionGroup;
+class QMenu;
 class QPainter;
 class QRect;
+class QWidget;
 
 namespace kvr {
 
@@ -15,8 +18,10 @@ class AppSettings;
 class EventLog;
 class LoggerConnection;
 class LoggerLink;
+class MainShell;
+class MainView;
+class PanelStatusBar;
 class SerialPortScanner;
-class TMainForm;
 
 // The main window's side of the logger link: the port menus, the status-bar
 // panels and clicks, "&Check For KVR1", the clock transfer and the choice of
@@ -24,7 +29,11 @@ class TMainForm;
 class LinkHandlers : public QObject, public ConnectionView {
     Q_OBJECT
 public:
-    LinkHandlers(TMainForm &form, AppSettings &settings, EventLog &eventLog);
+    // It draws and reads the status bar and fills the two port menus it is
+    // given; everything else of the window it reaches through MainView.
+    LinkHandlers(MainContext context, MainShell &shell, MainView &view, QWidget *dialogParent,
+                 PanelStatusBar &statusBar, QMenu &portMenu, QMenu &portPopupMenu, AppSettings &settings,
+                 EventLog &eventLog);
     ~LinkHandlers() override;
 
     LoggerLink &link() { return *m_link; }
@@ -39,6 +48,8 @@ public:
 
     void SetTimeMenuItemClick();
     void LoggedEventsMenuItemClick();
+    void CheckForKVR1MenuItemClick();
+    void FlashOfflineTimerTimer();
 
     // ConnectionView
     void setConnectionText(const QString &text) override;
@@ -53,11 +64,22 @@ public:
     void logSoftwareEvent(const EventStruct &event) override;
     void storeComPort(int number) override;
 
+Q_SIGNALS:
+    // The logger came or went: windows with logger-dependent buttons of their
+    // own (the controllers window) follow it.
+    void loggerItemsEnabledChanged(bool online);
+
 private:
     void drawPanel(QPainter &painter, int panel, const QRect &rect);
     void statusBarMouseReleased(Qt::MouseButton button, QPoint pos);
 
-    TMainForm &m_form;
+    MainContext m_ctx;
+    MainShell &m_shell;
+    MainView &m_view;
+    QWidget *m_dialogParent;
+    PanelStatusBar &m_statusBar;
+    QMenu &m_portMenu;
+    QMenu &m_portPopupMenu;
     AppSettings &m_settings;
     EventLog &m_eventLog;
     std::unique_ptr<LoggerLink> m_link;

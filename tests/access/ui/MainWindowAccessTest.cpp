@@ -204,7 +204,7 @@ struct MainWindowAccessFixture : ::testing::Test {
         if (!file.open(QIODevice::ReadOnly))
             return {u"(no file)"_s};
         EventStruct e;
-        while (!EventLogFile::ReadEventRecord(file, e))
+        while (EventLogFile::ReadEventRecord(file, e))
             if (wanted(e))
                 out << e.EventText + u": "_s + e.ActionText;
         return out;
@@ -217,7 +217,7 @@ struct MainWindowAccessFixture : ::testing::Test {
         AppState freshState;
         freshState.AppDir = state.AppDir;
         test::FakeMessageService quiet;
-        EXPECT_FALSE(SiteStore(*fresh, freshState, quiet).LoadSiteData(false)) << "data file unreadable";
+        EXPECT_TRUE(SiteStore(*fresh, freshState, quiet).LoadSiteData(false)) << "data file unreadable";
         return {fresh->Operators.begin(), fresh->Operators.end()};
     }
 };

@@ -130,6 +130,50 @@ TEST_F(MainFormFixture, StartsWithTheMenusOfALoggedOffOperator)
     EXPECT_EQ(seen, tops);
 }
 
+// A button and its menu item are one action: enabling one enables the other,
+// and a click runs the command once.
+TEST_F(MainFormFixture, ToolbarButtonsAreTheirMenuItemsActions)
+{
+    auto form = makeForm();
+    struct Pair {
+        QToolButton *button;
+        QAction *item;
+        const char *toolTip;
+        const char *statusTip;
+    };
+    const Pair pairs[] = {
+        {form->LoginButton, form->LogInMenuItem, "Log In", "Log in"},
+        {form->LogoutButton, form->LogOutMenuItem, "Log Out", "Log out"},
+        {form->GetNewEventsButton, form->GetNewEventsMenuItem, "Gets the latest events from the KVR1",
+         "Gets the latest events from the Calvex Event Logger"},
+        {form->AllEventsButton, form->AllEventsMenuItem, "Display Events", "Display Events"},
+        {form->SelectedEventsButton, form->SelectedEventsMenuItem, "Display Selected Events",
+         "Display Selected Events"},
+        {form->UsersButton, form->DisplayUsersMenuItem, "Display Users", "Display Users"},
+        {form->HelpButton, form->HelpContentsMenuItem, "Help", ""},
+    };
+    for (const Pair &p : pairs) {
+        SCOPED_TRACE(p.item->objectName().toStdString());
+        ASSERT_EQ(p.button->defaultAction(), p.item);
+        EXPECT_EQ(p.button->toolTip(), QString::fromLatin1(p.toolTip));
+        EXPECT_EQ(p.item->statusTip(), QString::fromLatin1(p.statusTip));
+        for (bool on : {true, false, true}) {
+            p.item->setEnabled(on);
+            EXPECT_EQ(p.button->isEnabled(), on);
+        }
+    }
+    form->setCommandEnabled(MainCommand::GetNewEvents, false);
+    EXPECT_FALSE(form->GetNewEventsButton->isEnabled());
+    EXPECT_FALSE(form->GetNewEventsMenuItem->isEnabled());
+
+    int runs = 0;
+    QObject::connect(form->AllEventsMenuItem, &QAction::triggered, form.get(), [&runs] { ++runs; });
+    form->AllEventsButton->click();
+    EXPECT_EQ(runs, 1);
+    form->AllEventsMenuItem->trigger();
+    EXPECT_EQ(runs, 2);
+}
+
 TEST_F(MainFormFixture, AutoCheckTimeAboveAnHourIsClampedAndWrittenBackBeforeShowing)
 {
     writeIni("[Main]\r\nAutoCheckTime=7200\r\nAutoCheck=0\r\n");

@@ -155,7 +155,7 @@ QList<EventStruct> readLogFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return records;
     EventStruct e;
-    while (!EventLogFile::ReadEventRecord(file, e))
+    while (EventLogFile::ReadEventRecord(file, e))
         records.append(e);
     return records;
 }
