@@ -116,8 +116,8 @@ TEST(UserCsv, ImportRules)
         EXPECT_TRUE(bad.users.isEmpty());
     }
     // LF and CR line ends, and a header alone.
-    EXPECT_EQ(UserCsv::parse(UserCsv::header() + "\n3,A,123\n4,B,456").users.size(), 2);
-    EXPECT_EQ(UserCsv::parse(UserCsv::header() + "\r3,A,123\r4,B,456\r").users.size(), 2);
+    EXPECT_EQ(UserCsv::parse(QByteArray(UserCsv::header() + "\n3,A,123\n4,B,456")).users.size(), 2);
+    EXPECT_EQ(UserCsv::parse(QByteArray(UserCsv::header() + "\r3,A,123\r4,B,456\r")).users.size(), 2);
     EXPECT_TRUE(UserCsv::parse(UserCsv::header()).headerOk);
 }
 

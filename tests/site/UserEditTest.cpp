@@ -113,7 +113,7 @@ protected:
     test::ScriptedLoggerChannel channel;
     test::FakeShell shell;
     test::FakeMessageService messages;
-    test::FixedClock clock{QDateTime(QDate(2026, 3, 4), QTime(10, 0), QTimeZone::UTC), QTimeZone::UTC};
+    test::FixedClock clock{QDateTime(QDate(2026, 3, 4), QTime(10, 0), QTimeZone::utc()), QTimeZone::utc()};
     QList<QPair<int, QByteArray>> reports;
     int saves = 0;
 };

@@ -72,7 +72,7 @@ TEST_F(UserTransferTest, SendAllStopsAtTheFirstFailure)
 {
     UserTransfer t(channel, shell, messages, site);
     for (int i = 0; i < UserCount; ++i)
-        channel.answers.append({true, {}});
+        channel.answers.append(test::ScriptedLoggerChannel::Answer{true, {}});
     EXPECT_FALSE(t.SendAllUsersToLogger());
     ASSERT_EQ(channel.calls.size(), UserCount);
     for (int i : {0, 1, 799}) {

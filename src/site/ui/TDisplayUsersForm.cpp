@@ -5,6 +5,7 @@
 #include "site/UsersModel.h"
 #include "site/ui/TEditUserForm.h"
 
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>

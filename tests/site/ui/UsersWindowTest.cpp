@@ -74,7 +74,7 @@ struct UsersWindowFixture : ::testing::Test {
     test::FakeMessageService messages;
     test::ScriptedLoggerChannel channel;
     test::FakeShell shell;
-    test::FixedClock clock{QDateTime(QDate(2026, 3, 4), QTime(10, 0), QTimeZone::UTC), QTimeZone::UTC};
+    test::FixedClock clock{QDateTime(QDate(2026, 3, 4), QTime(10, 0), QTimeZone::utc()), QTimeZone::utc()};
     NoDialogs dialogs;
     QList<QPair<int, QByteArray>> reports;
     int saves = 0;
