@@ -56,6 +56,12 @@ struct UsersWindowFixture : ::testing::Test {
             hooks.readUpdateControllersChecked = [this] { return updateChecked; };
         return std::make_unique<TDisplayUsersForm>(state, site, messages, dialogs, update, std::move(hooks));
     }
+    static TDisplayUsersForm::Hooks answering(std::function<bool(TEditUserForm &)> editor)
+    {
+        TDisplayUsersForm::Hooks hooks;
+        hooks.runEditor = std::move(editor);
+        return hooks;
+    }
     std::unique_ptr<TEditUserForm> makeEditor(int slot)
     {
         return std::make_unique<TEditUserForm>(site, messages, slot, state.Online, true);
@@ -191,10 +197,10 @@ TEST_F(UsersWindowFixture, WindowColumnsEnablingAndNew)
 
     // New opens the editor on the lowest slot without a name (1), and Cancel changes nothing.
     int opened = -1;
-    auto w2 = makeWindow({.runEditor = [&](TEditUserForm &e) {
+    auto w2 = makeWindow(answering([&](TEditUserForm &e) {
         opened = e.windowTitle().right(3).toInt();
         return false;
-    }});
+    }));
     w2->NewUserButtonClick();
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(saves, 0);
@@ -227,15 +233,15 @@ TEST_F(UsersWindowFixture, EditOnlineDisablesTheWindowWhileTheLoggerWorks)
                       return true;
                   },
                   [this] { ++saves; }});
-    TDisplayUsersForm w(state, site, messages, dialogs, u,
-                        {.readUpdateControllersChecked = [] { return true; },
-                         .writeUpdateControllersChecked = [this](bool on) { updateChecked = on; },
-                         .runEditor = [](TEditUserForm &e) {
-                             e.UserName->setText(u"Annie"_s);
-                             e.Door1Lists[0]->setCurrentIndex(2);
-                             e.UpdateControllersCheckBox->setChecked(false);
-                             return true;
-                         }});
+    TDisplayUsersForm::Hooks hooks = answering([](TEditUserForm &e) {
+        e.UserName->setText(u"Annie"_s);
+        e.Door1Lists[0]->setCurrentIndex(2);
+        e.UpdateControllersCheckBox->setChecked(false);
+        return true;
+    });
+    hooks.readUpdateControllersChecked = [] { return true; };
+    hooks.writeUpdateControllersChecked = [this](bool on) { updateChecked = on; };
+    TDisplayUsersForm w(state, site, messages, dialogs, u, hooks);
     watching.during = [&] { panelEnabledDuringCommand = w.ButtonPanel->isEnabled() || w.FileMenu->isEnabled(); };
     watching.answers = {{true, {}}};
     w.selectSlot(0);
@@ -253,7 +259,7 @@ TEST_F(UsersWindowFixture, EditOnlineDisablesTheWindowWhileTheLoggerWorks)
 
 TEST_F(UsersWindowFixture, KeysAndDelete)
 {
-    auto w = makeWindow({.runEditor = [](TEditUserForm &) { return false; }});
+    auto w = makeWindow(answering([](TEditUserForm &) { return false; }));
     w->show();
     w->selectSlot(2);
     messages.answers = {MsgYes};
