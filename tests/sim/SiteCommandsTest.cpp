@@ -190,7 +190,7 @@ TEST(SiteCommands, UserWriteAnswersInTimeWithEveryControllerOffline)
         QString error;
         ASSERT_TRUE(m.device.inject({EventKind::ControllerOffline, c}, 0, &error, &stored));
     }
-    m.device.receive(FrameParser::build(17, bytes({0, 1}) + m.device.site().userRecord(1)), 0);
+    m.device.receive(FrameParser::build(17, QByteArray(bytes({0, 1}) + m.device.site().userRecord(1))), 0);
     const auto chunks = m.device.takeOutput();
     ASSERT_EQ(chunks.size(), 3);
     EXPECT_EQ(statusCodes(chunks[2].bytes), QByteArray(8, char(235)));
