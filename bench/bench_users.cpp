@@ -25,6 +25,7 @@
 #include "site/SiteDataFile.h"
 #include "site/UserTransfer.h"
 #include "site/UserUpdate.h"
+#include "site/UsersModel.h"
 #include "site/ui/TDisplayUsersForm.h"
 
 #include <QApplication>
