@@ -164,9 +164,10 @@ bool EventListSave::save(const FoundEventsModel &list, Format format)
             rememberFolder();
             return false;
         }
-        // The file being replaced is kept as name.BAK.
+        // The listing being replaced is kept as name.BAK; an export is only
+        // a copy for others and keeps none (as the users' export).
         const QString backup = backupName(path);
-        if (QFileInfo(backup) != QFileInfo(path)) {
+        if (text && QFileInfo(backup) != QFileInfo(path)) {
             QFile::remove(backup);
             QFile::rename(path, backup);
         }

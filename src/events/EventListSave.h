@@ -20,8 +20,8 @@ public:
 
     EventListSave(AppState &state, AppSettings *settings, MessageService &messages, FileDialogs &dialogs);
 
-    // Asks for the file, asks before replacing one (the old file becomes
-    // name.BAK), writes, reports a failure. Returns true when a file was
+    // Asks for the file, asks before replacing one (an old text listing
+    // becomes name.BAK), writes, reports a failure. Returns true when a file was
     // written. The chosen folder is remembered (and written to the settings
     // file) whether or not anything was written.
     bool save(const FoundEventsModel &list, Format format);
