@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -262,6 +263,15 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--make-logs") == 0) {
+        // The same year of files for trying the program by hand:
+        // bench_search --make-logs build/bin/logs
+        const QString target = QString::fromLocal8Bit(argv[2]) + u'/';
+        QDir().mkpath(target);
+        for (const QString &path : logs()->paths)
+            QFile::copy(path, target + QFileInfo(path).fileName());
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     logs(); // made once, before anything is timed
     benchmark::RunSpecifiedBenchmarks();
