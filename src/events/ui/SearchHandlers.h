@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+class QAbstractItemModel;
+class QDateTime;
 class QWidget;
 
 namespace kvr {
@@ -51,12 +53,15 @@ public:
     // nothing when the operator stops it.
     std::optional<FoundEvents> SearchEvents(const SearchRequest &request);
 
-    // The events window over the found rows, modal, until it closes.
-    void ShowEventsWindow(FoundEvents events);
+    // The events window over the found rows, modal, until it closes; the
+    // period is the one entered, for the printout's header.
+    void ShowEventsWindow(FoundEvents events, const QDateTime &from = {}, const QDateTime &to = {});
 
     // Printing of the events window, supplied by the printing code: it gets
-    // the window (owner of its dialogs), the rows and the searched period.
-    using PrintHook = std::function<void(TEventsListForm &window, const FoundEventsModel &rows)>;
+    // the window (owner of its dialogs), the rows in window order and the
+    // period as entered.
+    using PrintHook =
+        std::function<void(QWidget *window, const QAbstractItemModel &rows, const QDateTime &from, const QDateTime &to)>;
     void setPrintEventsHook(PrintHook hook) { m_printEvents = std::move(hook); }
     void setPrinterSetupHook(std::function<void(QWidget *window)> hook) { m_printerSetup = std::move(hook); }
 
