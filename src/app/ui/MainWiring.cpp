@@ -6,16 +6,20 @@
 #include "app/IniFile.h"
 #include "app/ui/PanelStatusBar.h"
 #include "app/ui/TMainForm.h"
+#include "controllers/ui/ControllersHandlers.h"
 #include "events/EventListModel.h"
 #include "events/EventLog.h"
 #include "events/EventLogFile.h"
 #include "events/ui/DisplayHandlers.h"
+#include "events/ui/SearchHandlers.h"
 #include "events/ui/EventHandlers.h"
 #include "help/ui/TAboutBox.h"
 #include "help/ui/THelpForm.h"
 #include "link/LoggerConnection.h"
+#include "link/LoggerLink.h"
 #include "link/ui/LinkHandlers.h"
 #include "site/SiteStore.h"
+#include "site/UserTransfer.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -105,6 +109,22 @@ void MainWiring::FormCreate()
                               },
                               [this] { m_siteStore->SaveSiteData(); }});
     applyAccess(AccessTable::loggedOut());
+    m_search = std::make_unique<SearchHandlers>(SearchHandlers::Context{
+        &f, f, ctx.state, ctx.site, m_settings.get(), ctx.messages, ctx.fileDialogs, ctx.clock});
+    ControllersHandlers::Hooks controllerHooks;
+    controllerHooks.transfers.fetchAllUsers = [this] {
+        MainContext &k = m_form.context();
+        return UserTransfer(m_link->link(), m_form, k.messages, k.site).FetchAllLoggerUsers();
+    };
+    controllerHooks.transfers.sendAllUsers = [this] {
+        MainContext &k = m_form.context();
+        return UserTransfer(m_link->link(), m_form, k.messages, k.site).SendAllUsersToLogger();
+    };
+    controllerHooks.transfers.saveSiteData = [this] { m_siteStore->SaveSiteData(); };
+    controllerHooks.readSendSettingsChecked = [this] { return m_settings->readSendSettingsChecked(); };
+    controllerHooks.writeSendSettingsChecked = [this](bool on) { m_settings->writeSendSettingsChecked(on); };
+    m_controllers = std::make_unique<ControllersHandlers>(ctx.state, ctx.site, m_link->link(), f, ctx.messages,
+                                                          &f, controllerHooks);
     connectCommands();
 
     // After construction: the port list builds both port menus.
@@ -131,6 +151,13 @@ void MainWiring::connectCommands()
     onCommand(MainCommand::GetNewEvents, [this] { m_events->GetNewEventsMenuItemClick(); });
     onCommand(MainCommand::AutoCheckNewEvents, [this] { m_events->AutoCheckNewEventsMenuItemClick(); });
     onCommand(MainCommand::SetAutoCheckTime, [this] { m_events->SetAutoCheckTimeMenuItemClick(); });
+    onCommand(MainCommand::AllEvents, [this] { m_search->AllEventsMenuItemClick(); });
+    onCommand(MainCommand::SelectedEvents, [this] { m_search->SelectedEventsMenuItemClick(); });
+    onCommand(MainCommand::Controllers, [this] { m_controllers->ControllersMenuItemClick(); });
+    onCommand(MainCommand::GetSettingsFromLogger, [this] { m_controllers->GetSettingsFromLoggerMenuItemClick(); });
+    onCommand(MainCommand::SendSettingsToLogger, [this] { m_controllers->SendSettingsToLoggerMenuItemClick(); });
+    connect(m_link.get(), &LinkHandlers::loggerItemsEnabledChanged, this,
+            [this](bool online) { m_controllers->SetLoggerOnline(online); });
     onCommand(MainCommand::HelpContents, [this] { THelpForm::showContents(&m_form); });
     onCommand(MainCommand::HelpAbout, [this] { TAboutBox::showAbout(&m_form); });
 

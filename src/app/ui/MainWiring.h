@@ -19,6 +19,8 @@ class DisplayHandlers;
 class LinkHandlers;
 class EventHandlers;
 class AccessHandlers;
+class ControllersHandlers;
+class SearchHandlers;
 
 // Connects the main window's commands and timers to the subsystems'
 // handlers and runs the start-up and shut-down steps in their order. The
@@ -59,6 +61,8 @@ private:
     std::unique_ptr<LinkHandlers> m_link;
     std::unique_ptr<EventHandlers> m_events;
     std::unique_ptr<AccessHandlers> m_access;
+    std::unique_ptr<SearchHandlers> m_search;
+    std::unique_ptr<ControllersHandlers> m_controllers;
 };
 
 } // namespace kvr

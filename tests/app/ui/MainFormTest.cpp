@@ -5,6 +5,7 @@
 #include "app/IniFile.h"
 #include "app/ui/PanelStatusBar.h"
 #include "app/ui/TMainForm.h"
+#include "help/ui/THelpForm.h"
 #include "site/SiteData.h"
 
 #include "FakeMessageService.h"
@@ -166,12 +167,14 @@ TEST_F(MainFormFixture, ToolbarButtonsAreTheirMenuItemsActions)
     EXPECT_FALSE(form->GetNewEventsButton->isEnabled());
     EXPECT_FALSE(form->GetNewEventsMenuItem->isEnabled());
 
+    // Help opens a window that is not modal, so its handler may run here.
     int runs = 0;
-    QObject::connect(form->AllEventsMenuItem, &QAction::triggered, form.get(), [&runs] { ++runs; });
-    form->AllEventsButton->click();
+    QObject::connect(form->HelpContentsMenuItem, &QAction::triggered, form.get(), [&runs] { ++runs; });
+    form->HelpButton->click();
     EXPECT_EQ(runs, 1);
-    form->AllEventsMenuItem->trigger();
+    form->HelpContentsMenuItem->trigger();
     EXPECT_EQ(runs, 2);
+    THelpForm::closeAll();
 }
 
 TEST_F(MainFormFixture, AutoCheckTimeAboveAnHourIsClampedAndWrittenBackBeforeShowing)
