@@ -59,7 +59,8 @@ QStringList ControlInterpreter::helpText()
         u"ctrlstatus CTRL STATUS     controller CTRL (1..8) answers STATUS (0..255) to 17, 22, q, r;"_s,
         u"                           STATUS auto: it answers by itself again"_s,
         u"opscale F                  scale of the controller operation times (1 = real)"_s,
-        u"fault KIND[=P][:HOW]       HOW: once (default), always, off, a probability or a percentage;"_s,
+        u"fault KIND[=P][@C][:HOW]   HOW: once (default), always, off, a probability or a percentage;"_s,
+        u"                           @C: only frames of command code C (a letter or a number)"_s,
         u"                           KIND: "_s + FaultPlan::names().join(u' ') + u"; fault off clears all"_s,
         u"unplug [MS]                pull the adapter out (back in after MS milliseconds if given)"_s,
         u"replug                     plug it back in"_s,
@@ -151,7 +152,7 @@ QStringList ControlInterpreter::execute(const QString &line, qint64 nowMs)
     if (cmd == u"fault" || cmd == u"faults") {
         QString error;
         if (args.size() != 2 || !m_device.faults().apply(args[1], &error))
-            return failed(error.isEmpty() ? u"fault takes KIND[=PARAM][:HOW] or off"_s : error);
+            return failed(error.isEmpty() ? u"fault takes KIND[=PARAM][@CODE][:HOW] or off"_s : error);
         return {Ok};
     }
     if (cmd == u"unplug" || cmd == u"replug" || cmd == u"quit") {
