@@ -101,10 +101,7 @@ void MainWiring::FormCreate()
         c.state, c.site, c.messages, &m_form,
         AccessHandlers::Hooks{[this](const EventStruct &e) { m_eventLog->LogSoftwareEvent(e); },
                               [this](AccessItems items) { applyAccess(items); },
-                              [this] {
-                                  LoggerConnection &conn = m_link->connection();
-                                  conn.setLoggerOnline(conn.pingLogger());
-                              },
+                              [this] { m_link->connection().checkPresence(); },
                               [this] { m_siteStore->SaveSiteData(); }});
     applyAccess(AccessTable::loggedOut());
     auto onClick = [this](auto *sender, auto signal, auto handler) {
