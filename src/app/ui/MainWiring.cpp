@@ -11,10 +11,12 @@
 #include "events/EventLogFile.h"
 #include "events/ui/DisplayHandlers.h"
 #include "events/ui/SearchHandlers.h"
+#include "site/ui/UsersHandlers.h"
 #include "events/ui/EventHandlers.h"
 #include "help/ui/TAboutBox.h"
 #include "help/ui/THelpForm.h"
 #include "link/LoggerConnection.h"
+#include "link/LoggerLink.h"
 #include "link/ui/LinkHandlers.h"
 #include "site/SiteStore.h"
 
@@ -125,6 +127,15 @@ void MainWiring::FormCreate()
     onClick(m_form.SelectedEventsMenuItem, &QAction::triggered,
             [this] { m_search->SelectedEventsMenuItemClick(); });
     onClick(m_form.SelectedEventsButton, &QToolButton::clicked, [this] { m_search->SelectedEventsMenuItemClick(); });
+    m_users = std::make_unique<UsersHandlers>(
+        UsersHandlers::Context{c.state, c.site, c.messages, c.fileDialogs, c.clock}, m_form, m_link->link(),
+        *m_siteStore, *m_settings, &m_form, UsersHandlers::Services{});
+    onClick(m_form.DisplayUsersMenuItem, &QAction::triggered, [this] { m_users->DisplayUsersMenuItemClick(); });
+    onClick(m_form.UsersButton, &QToolButton::clicked, [this] { m_users->DisplayUsersMenuItemClick(); });
+    onClick(m_form.GetUsersFromLoggerMenuItem, &QAction::triggered,
+            [this] { m_users->GetUsersFromLoggerMenuItemClick(); });
+    onClick(m_form.SendUsersToLoggerMenuItem, &QAction::triggered,
+            [this] { m_users->SendUsersToLoggerMenuItemClick(); });
     onClick(m_form.HelpContentsMenuItem, &QAction::triggered, [this] { THelpForm::showContents(&m_form); });
     onClick(m_form.HelpButton, &QToolButton::clicked, [this] { THelpForm::showContents(&m_form); });
     onClick(m_form.HelpAboutMenuItem, &QAction::triggered, [this] { TAboutBox::showAbout(&m_form); });

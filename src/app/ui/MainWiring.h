@@ -20,6 +20,7 @@ class LinkHandlers;
 class EventHandlers;
 class AccessHandlers;
 class SearchHandlers;
+class UsersHandlers;
 
 // Connects the main window's menus, toolbar and timers to the subsystems'
 // handlers and runs the start-up and shut-down steps in their order. It owns
@@ -58,6 +59,7 @@ private:
     EventHandlers *m_events = nullptr;
     std::unique_ptr<AccessHandlers> m_access;
     std::unique_ptr<SearchHandlers> m_search;
+    std::unique_ptr<UsersHandlers> m_users;
 };
 
 } // namespace kvr
