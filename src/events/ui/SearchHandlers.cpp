@@ -68,7 +68,7 @@ void SearchHandlers::DisplayEvents(EventFilter::Mode mode)
         s.EventFilterName = dialog.Name->text();
     }
     if (found)
-        ShowEventsWindow(std::move(*found), request.from, request.to);
+        ShowEventsWindow(std::move(*found));
 }
 
 std::optional<FoundEvents> SearchHandlers::SearchEvents(const SearchRequest &request)
@@ -107,7 +107,7 @@ std::optional<FoundEvents> SearchHandlers::SearchEvents(const SearchRequest &req
     return std::move(outcome.events);
 }
 
-void SearchHandlers::ShowEventsWindow(FoundEvents events, const QDateTime &from, const QDateTime &to)
+void SearchHandlers::ShowEventsWindow(FoundEvents events)
 {
     AppState &s = m_ctx.state;
     FoundEventsModel model(s, std::move(events));
@@ -133,7 +133,7 @@ void SearchHandlers::ShowEventsWindow(FoundEvents events, const QDateTime &from,
     });
     connect(window.PrintEventsMenuItem, &QAction::triggered, &window, [&] {
         if (m_printEvents)
-            m_printEvents(&window, model, from, to);
+            m_printEvents(window, model);
         window.EventsListView->setFocus();
     });
     connect(window.PrinterSetupMenuItem, &QAction::triggered, &window, [&] {

@@ -8,8 +8,6 @@
 #include <functional>
 #include <optional>
 
-class QAbstractItemModel;
-class QDateTime;
 class QWidget;
 
 namespace kvr {
@@ -53,15 +51,14 @@ public:
     // nothing when the operator stops it.
     std::optional<FoundEvents> SearchEvents(const SearchRequest &request);
 
-    // The events window over the found rows, modal, until it closes; the
-    // period is the one entered, for the printout's header.
-    void ShowEventsWindow(FoundEvents events, const QDateTime &from = {}, const QDateTime &to = {});
+    // The events window over the found rows, modal, until it closes.
+    void ShowEventsWindow(FoundEvents events);
 
     // Printing of the events window, supplied by the printing code: it gets
-    // the window (owner of its dialogs), the rows in window order and the
-    // period as entered.
-    using PrintHook =
-        std::function<void(QWidget *window, const QAbstractItemModel &rows, const QDateTime &from, const QDateTime &to)>;
+    // the window (owner of its dialogs) and the rows in window order; the
+    // period as entered is in AppState::SearchFrom and SearchTo while the
+    // window is open.
+    using PrintHook = std::function<void(TEventsListForm &window, const FoundEventsModel &rows)>;
     void setPrintEventsHook(PrintHook hook) { m_printEvents = std::move(hook); }
     void setPrinterSetupHook(std::function<void(QWidget *window)> hook) { m_printerSetup = std::move(hook); }
 
