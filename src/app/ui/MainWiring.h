@@ -19,6 +19,7 @@ class DisplayHandlers;
 class LinkHandlers;
 class EventHandlers;
 class AccessHandlers;
+class ControllersHandlers;
 class SearchHandlers;
 class UsersHandlers;
 
@@ -60,6 +61,7 @@ private:
     std::unique_ptr<AccessHandlers> m_access;
     std::unique_ptr<SearchHandlers> m_search;
     std::unique_ptr<UsersHandlers> m_users;
+    std::unique_ptr<ControllersHandlers> m_controllers;
 };
 
 } // namespace kvr
