@@ -80,7 +80,7 @@ void BM_ReadEvents(benchmark::State &bench)
         }
         kvr::EventStruct event;
         int count = 0;
-        while (!kvr::EventLogFile::ReadEventRecord(file, event))
+        while (kvr::EventLogFile::ReadEventRecord(file, event))
             ++count;
         if (count != Records)
             bench.SkipWithError("wrong record count");

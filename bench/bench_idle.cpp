@@ -68,7 +68,7 @@ QStringList softwareActions(const QString &appDir)
         if (!file.open(QIODevice::ReadOnly))
             continue;
         EventStruct e;
-        while (!EventLogFile::ReadEventRecord(file, e))
+        while (EventLogFile::ReadEventRecord(file, e))
             actions.append(e.ActionText);
     }
     return actions;

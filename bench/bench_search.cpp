@@ -138,7 +138,7 @@ void BM_PlainRead(benchmark::State &bench)
             if (!file.open(QIODevice::ReadOnly))
                 continue;
             kvr::EventStruct e;
-            while (!kvr::EventLogFile::ReadEventRecord(file, e))
+            while (kvr::EventLogFile::ReadEventRecord(file, e))
                 ++records;
         }
         benchmark::DoNotOptimize(records);

@@ -30,7 +30,7 @@ std::unique_ptr<kvr::SiteData> fullSite()
     for (int i = 0; i < kvr::UserCount; ++i) {
         kvr::UserStruct &u = site->Users[i];
         u.Name = u"Employee number %1 \u00e9\u00e8"_s.arg(i, 3, 10, QChar(u'0'));
-        kvr::TextToCode(QString::number(100000 + i * 13), u.Code);
+        (void)kvr::TextToCode(QString::number(100000 + i * 13), u.Code);
         u.OutputModes.fill(uint8_t(i % 3));
         u.NameValidFrom = uint32_t(i * 86400);
     }
@@ -38,7 +38,7 @@ std::unique_ptr<kvr::SiteData> fullSite()
         kvr::NameHistory::AddBackupUser(*site, {uint16_t(n), u"Former name %1"_s.arg(n), uint32_t(n), 0});
     for (int k = 0; k < kvr::ControllerCount; ++k) {
         site->Controllers[k].Type = uint8_t(k % 6 + 1);
-        kvr::TextToCode(QString::number(9000 + k), site->Controllers[k].ManagementCode);
+        (void)kvr::TextToCode(QString::number(9000 + k), site->Controllers[k].ManagementCode);
     }
     site->Operators = {{u"admin"_s, u"adminpass"_s, 1},
                        {u"manager"_s, u"managerpass"_s, 2},

@@ -28,11 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     RawEventRecord raw;
     EventStruct one;
     while (reader.next(raw)) {
-        if (EventLogFile::ReadEventRecord(single, one) || one.Time != raw.Time || one.Kind != raw.Kind ||
+        if (!EventLogFile::ReadEventRecord(single, one) || one.Time != raw.Time || one.Kind != raw.Kind ||
             size_t(one.EventText.size()) != raw.EventText.size())
             std::abort();
     }
-    if (!EventLogFile::ReadEventRecord(single, one))
+    if (EventLogFile::ReadEventRecord(single, one))
         std::abort(); // the block reader stopped early
 
     static QTemporaryDir dir;

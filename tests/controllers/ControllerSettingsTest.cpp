@@ -244,7 +244,7 @@ TEST(ControllerEditorChecks, RunInOrderAndStopAtTheFirst)
 {
     SiteData site;
     SiteDataFile::setDefaults(site);
-    TextToCode(u"4711"_s, site.Users[123].Code); // a free slot's code counts too
+    ASSERT_TRUE(TextToCode(u"4711"_s, site.Users[123].Code)); // a free slot's code counts too
     auto values = [](int type, const QString &code, const QString &name1, const QString &name2) {
         ControllerEditorValues v;
         v.type = type;

@@ -12,6 +12,7 @@
 #include "events/EventLogFile.h"
 #include "events/ui/DisplayHandlers.h"
 #include "events/ui/SearchHandlers.h"
+#include "site/ui/UsersHandlers.h"
 #include "events/ui/EventHandlers.h"
 #include "help/ui/TAboutBox.h"
 #include "help/ui/THelpForm.h"
@@ -103,14 +104,14 @@ void MainWiring::FormCreate()
         ctx.state, ctx.site, ctx.messages, &f,
         AccessHandlers::Hooks{[this](const EventStruct &e) { m_eventLog->LogSoftwareEvent(e); },
                               [this](AccessItems items) { applyAccess(items); },
-                              [this] {
-                                  LoggerConnection &conn = m_link->connection();
-                                  conn.setLoggerOnline(conn.pingLogger());
-                              },
+                              [this] { m_link->connection().checkPresence(); },
                               [this] { m_siteStore->SaveSiteData(); }});
     applyAccess(AccessTable::loggedOut());
     m_search = std::make_unique<SearchHandlers>(SearchHandlers::Context{
         &f, f, ctx.state, ctx.site, m_settings.get(), ctx.messages, ctx.fileDialogs, ctx.clock});
+    m_users = std::make_unique<UsersHandlers>(
+        UsersHandlers::Context{ctx.state, ctx.site, ctx.messages, ctx.fileDialogs, ctx.clock}, f, m_link->link(),
+        *m_siteStore, *m_settings, &f, UsersHandlers::Services{});
     ControllersHandlers::Hooks controllerHooks;
     controllerHooks.transfers.fetchAllUsers = [this] {
         MainContext &k = m_form.context();
@@ -153,6 +154,9 @@ void MainWiring::connectCommands()
     onCommand(MainCommand::SetAutoCheckTime, [this] { m_events->SetAutoCheckTimeMenuItemClick(); });
     onCommand(MainCommand::AllEvents, [this] { m_search->AllEventsMenuItemClick(); });
     onCommand(MainCommand::SelectedEvents, [this] { m_search->SelectedEventsMenuItemClick(); });
+    onCommand(MainCommand::DisplayUsers, [this] { m_users->DisplayUsersMenuItemClick(); });
+    onCommand(MainCommand::GetUsersFromLogger, [this] { m_users->GetUsersFromLoggerMenuItemClick(); });
+    onCommand(MainCommand::SendUsersToLogger, [this] { m_users->SendUsersToLoggerMenuItemClick(); });
     onCommand(MainCommand::Controllers, [this] { m_controllers->ControllersMenuItemClick(); });
     onCommand(MainCommand::GetSettingsFromLogger, [this] { m_controllers->GetSettingsFromLoggerMenuItemClick(); });
     onCommand(MainCommand::SendSettingsToLogger, [this] { m_controllers->SendSettingsToLoggerMenuItemClick(); });

@@ -21,6 +21,7 @@ class EventHandlers;
 class AccessHandlers;
 class ControllersHandlers;
 class SearchHandlers;
+class UsersHandlers;
 
 // Connects the main window's commands and timers to the subsystems'
 // handlers and runs the start-up and shut-down steps in their order. The
@@ -62,6 +63,7 @@ private:
     std::unique_ptr<EventHandlers> m_events;
     std::unique_ptr<AccessHandlers> m_access;
     std::unique_ptr<SearchHandlers> m_search;
+    std::unique_ptr<UsersHandlers> m_users;
     std::unique_ptr<ControllersHandlers> m_controllers;
 };
 

@@ -2,8 +2,9 @@
 
 #include "app/AppSettings.h"
 #include "app/AppState.h"
-#include "app/MainView.h"
+#include "app/MessageService.h"
 #include "app/ui/DialogPlacement.h"
+#include "app/MainView.h"
 #include "controllers/LoggerControllerFetch.h"
 #include "events/AutoCheck.h"
 #include "events/EventLog.h"
@@ -16,7 +17,10 @@
 #include "site/LoggerUserFetch.h"
 #include "site/SiteStore.h"
 
+#include <QAction>
 #include <QKeyEvent>
+#include <QTimer>
+#include <QToolButton>
 
 namespace kvr {
 
@@ -33,7 +37,8 @@ EventHandlers::EventHandlers(MainContext context, MainShell &shell, MainView &vi
     m_controllerFetch = std::make_unique<LoggerControllerFetch>(link, ctx.site);
     m_decoder = std::make_unique<EventDecoder>(ctx.site, *this);
     m_retriever = std::make_unique<EventRetriever>(link, shell, *m_decoder,
-                                                   [this](const EventStruct &e) { m_eventLog.LogEvent(e); });
+                                                  [this](const EventStruct &e) { m_eventLog.LogEvent(e); });
+    m_retriever->setPending(&m_eventLog.pending());
     m_tick = std::make_unique<EventsTimerTick>(ctx.state, shell, *this, link, *m_retriever);
 }
 
@@ -41,6 +46,9 @@ EventHandlers::~EventHandlers() = default;
 
 void EventHandlers::GetNewEventsMenuItemClick()
 {
+    // Clicked while a quiet transaction waits: fetch once the line is free.
+    if (m_link.lineBusy())
+        return m_link.whenLineFree(this, [this] { GetNewEventsMenuItemClick(); });
     m_retriever->GetNewEvents(false);
 }
 
@@ -79,6 +87,14 @@ void EventHandlers::SetAutoCheckTimeMenuItemClick()
 
 void EventHandlers::GetEventsTimerTimer()
 {
+    if (m_link.lineBusy())
+        return; // the tick's turn is skipped (see onTick)
+    // Nobody may be at the machine: nothing on this path waits for a click.
+    const MessageService::NoticeScope notices(m_ctx.messages);
+    // What waits from before (an earlier run's, or events whose day file
+    // could not be written) is filed before anything new is fetched.
+    m_eventLog.fileHeldEvents();
+    m_retriever->logKeptBlocks();
     m_tick->onTick(m_view.commandChecked(MainCommand::AutoCheckNewEvents));
 }
 
@@ -87,32 +103,50 @@ bool EventHandlers::FormKeyDown(QKeyEvent *event)
     const Qt::KeyboardModifiers mods = event->modifiers();
     const TriggerWordMatcher::Result hit =
         m_words.feed(event->key(), mods.testFlag(Qt::ShiftModifier), mods.testFlag(Qt::ControlModifier),
-                     mods.testFlag(Qt::AltModifier));
+                    mods.testFlag(Qt::AltModifier));
     if (!hit.getEvents && !hit.clearBuffer)
         return false;
+    if (m_link.lineBusy()) {
+        m_link.whenLineFree(this, [this, hit] { runMaintenance(hit.getEvents, hit.clearBuffer); });
+        return true;
+    }
+    runMaintenance(hit.getEvents, hit.clearBuffer);
+    return true;
+}
+
+void EventHandlers::runMaintenance(bool getEvents, bool clearBuffer)
+{
     MaintenanceCommands commands(m_link, m_ctx.messages, m_shell, m_ctx.state,
                                  [this](bool on) { m_connection.setLoggerOnline(on); });
-    if (hit.getEvents)
+    if (getEvents)
         commands.getEventsFrom([this] { return TGetEventsForm::ask(m_dialogParent); });
-    if (hit.clearBuffer)
+    if (clearBuffer)
         commands.clearEventBuffer();
-    return true;
 }
 
 // ---- SiteSync ----------------------------------------------------------
 
+// The decoder's fetches and saves run in the middle of a block whose records
+// the logger has already let go: a failure is told without waiting, and the
+// event is logged with what the site knows. Offline nothing is tried; the
+// next event that needs the slot asks again.
+
 void EventHandlers::fetchLoggerUser(int slot, bool takeName, bool takeCode)
 {
+    if (!m_connection.isOnline())
+        return;
+    const MessageService::NoticeScope notices(m_ctx.messages);
     m_userFetch->FetchLoggerUser(slot, takeName, takeCode);
 }
 
 bool EventHandlers::fetchLoggerController(int slot)
 {
-    return !m_controllerFetch->FetchLoggerController(slot); // the fetch reports "failed"
+    return m_connection.isOnline() && m_controllerFetch->FetchLoggerController(slot);
 }
 
 void EventHandlers::saveSiteData()
 {
+    const MessageService::NoticeScope notices(m_ctx.messages);
     m_store.SaveSiteData();
 }
 

@@ -20,9 +20,9 @@ class LoggerConnection;
 class LoggerControllerFetch;
 class LoggerLink;
 class LoggerUserFetch;
+class SiteStore;
 class MainShell;
 class MainView;
-class SiteStore;
 
 // The main window's side of event retrieval: "&Get New Events", the
 // automatic check and its interval, the one-second tick and the two hidden
@@ -60,6 +60,8 @@ public:
     void setLoggerOnline(bool online) override;
 
 private:
+    void runMaintenance(bool getEvents, bool clearBuffer);
+
     MainContext m_ctx;
     MainShell &m_shell;
     MainView &m_view;

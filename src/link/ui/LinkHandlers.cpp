@@ -128,6 +128,9 @@ void LinkHandlers::statusBarMouseReleased(Qt::MouseButton button, QPoint pos)
 
 void LinkHandlers::SetTimeMenuItemClick()
 {
+    // Clicked while a quiet transaction waits: run once the line is free.
+    if (m_link->lineBusy())
+        return m_link->whenLineFree(this, [this] { SetTimeMenuItemClick(); });
     const MainContext &ctx = m_ctx;
     ClockTransfer transfer(ctx.state, *m_link, m_shell, ctx.messages, ctx.clock,
                            [this](bool online) { m_connection->setLoggerOnline(online); });
@@ -137,6 +140,8 @@ void LinkHandlers::SetTimeMenuItemClick()
 
 void LinkHandlers::LoggedEventsMenuItemClick()
 {
+    if (m_link->lineBusy())
+        return m_link->whenLineFree(this, [this] { LoggedEventsMenuItemClick(); });
     LoggedEventsSelection selection(m_ctx.state, *m_link, m_shell, m_ctx.messages);
     selection.loggedEventsMenuItemClick(
         [this](LoggedEventMask::Flags &flags) { return TLoggedEventsForm::ask(m_dialogParent, flags); },

@@ -196,7 +196,7 @@ TEST_F(ControllersUi, EditorFollowsTheTypeRules)
 
 TEST_F(ControllersUi, EditorRefusesInOrderAndFocusesTheField)
 {
-    TextToCode(u"24680"_s, site.Users[7].Code);
+    ASSERT_TRUE(TextToCode(u"24680"_s, site.Users[7].Code));
     TEditControllerForm editor(site, messages, 2);
     editor.show();
     QApplication::setActiveWindow(&editor);
