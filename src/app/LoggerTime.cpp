@@ -43,20 +43,30 @@ QDateTime LoggerTime::toDateTime(uint32_t stamp, const QTimeZone &zone, int dstO
     const LoggerTimeFields f = decompose(stamp);
     // Counting days from the first of the month normalises 31 February to
     // 3 March (2 March in a leap year).
-    const QDate date = QDate(f.Year, f.Month, 1).addDays(f.Day - 1);
-    const QTime time(f.Hour, f.Minute, f.Second);
+    QDateTime fields(QDate(f.Year, f.Month, 1).addDays(f.Day - 1), QTime(f.Hour, f.Minute, f.Second),
+                     QTimeZone::utc());
+    // The mark: the clock value is standard time, the wall clock showed the
+    // offset more.
+    if (f.Dst)
+        fields = fields.addSecs(qint64(dstOffsetMinutes) * 60);
+    const QDate date = fields.date();
+    const QTime time = fields.time();
     QDateTime moment(date, time, zone);
     if (!moment.isValid()) {
         // A wall-clock time that the change to daylight saving skips. Qt calls
         // it invalid; like the C library's normalisation, read it with the
         // offset in force before the change, which moves it forward by the
         // length of the gap (02:30 becomes 03:30).
-        const QDateTime asUtc(date, time, QTimeZone::utc());
-        const int offsetBefore = zone.offsetFromUtc(asUtc.addDays(-1));
-        moment = asUtc.addSecs(-offsetBefore).toTimeZone(zone);
+        const int offsetBefore = zone.offsetFromUtc(fields.addDays(-1));
+        return fields.addSecs(-offsetBefore).toTimeZone(zone);
     }
-    if (f.Dst)
-        moment = moment.addSecs(qint64(dstOffsetMinutes) * 60);
+    if (f.Dst && !zone.isDaylightTime(moment)) {
+        // The hour the autumn change repeats: a marked stamp is the first,
+        // summer-time pass through it.
+        const QDateTime summer = fields.addSecs(-zone.offsetFromUtc(moment.addSecs(-3600))).toTimeZone(zone);
+        if (summer.date() == date && summer.time() == time)
+            moment = summer;
+    }
     return moment;
 }
 
@@ -66,23 +76,22 @@ qint64 LoggerTime::toSecsSinceEpoch(uint32_t stamp, const QTimeZone &zone, int d
     return moment.isValid() ? moment.toSecsSinceEpoch() : 0;
 }
 
+LoggerTime::StandardClock LoggerTime::standardClock(const QDateTime &now, const QTimeZone &zone)
+{
+    if (!zone.isValid())
+        return {now.toLocalTime(), false};
+    const bool dst = zone.isDaylightTime(now);
+    // Standard time is the zone's standard offset at this moment, not the
+    // present offset less the daylight-saving one at some other moment.
+    return {dst ? now.toOffsetFromUtc(zone.standardTimeOffset(now)) : now.toTimeZone(zone), dst};
+}
+
 uint32_t LoggerTime::current(const Clock &clock)
 {
-    const QTimeZone zone = clock.zone();
-    QDateTime now = clock.now();
-    const bool dstNow = zone.isDaylightTime(now);
-    if (dstNow) {
-        int offsetMinutes = zone.daylightTimeOffset(now) / 60;
-        if (offsetMinutes == 0)
-            offsetMinutes = 60;
-        now = now.addSecs(-qint64(offsetMinutes) * 60);
-    }
-    // The local fields of the shifted moment, so that toDateTime (fields as
-    // local time plus the offset) gives back the present moment.
-    const QDateTime local = now.toTimeZone(zone);
-    const QDate d = local.date();
-    const QTime t = local.time();
-    return compose({d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), dstNow});
+    const StandardClock c = standardClock(clock.now(), clock.zone());
+    const QDate d = c.wallClock.date();
+    const QTime t = c.wallClock.time();
+    return compose({d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), c.dst});
 }
 
 uint32_t CurrentLoggerTime(const Clock &clock)

@@ -37,19 +37,31 @@ public:
     static uint32_t compose(const LoggerTimeFields &fields);
     static LoggerTimeFields decompose(uint32_t stamp);
 
-    // The calendar moment of a stamp: the fields are taken as wall-clock time
-    // in `zone`, a day past the end of its month rolls into the next month
-    // (31 April is 1 May), and for a stamp with the mark the logger's
-    // daylight-saving offset is added back. A wall-clock time skipped by the
-    // change to daylight saving moves forward by the gap, as the C library's
+    // The calendar moment of a stamp: for a stamp with the mark the logger's
+    // daylight-saving offset is added back to the fields (standard time
+    // becomes summer time), then the fields are taken as wall-clock time in
+    // `zone`; a day past the end of its month rolls into the next month
+    // (31 April is 1 May). A marked wall-clock time that the autumn change
+    // repeats is the summer-time one. A wall-clock time skipped by the change
+    // to daylight saving moves forward by the gap, as the C library's
     // normalisation does. Invalid when the zone is.
     static QDateTime toDateTime(uint32_t stamp, const QTimeZone &zone, int dstOffsetMinutes);
     // Seconds since 1970 of that moment (0 when it is invalid); lists sort by it.
     static qint64 toSecsSinceEpoch(uint32_t stamp, const QTimeZone &zone, int dstOffsetMinutes);
 
-    // The present time as the logger would stamp it: while daylight saving is
-    // in force the clock is taken back by the zone's daylight-saving offset
-    // (60 minutes when the zone does not say) and the mark is set.
+    // The logger's clock at `now`: the wall-clock time of the zone's standard
+    // time, and whether daylight saving is in force. The clock transfer sends
+    // these fields and the program stamps its own events with them, so the
+    // two never disagree (also in the hour after the spring change, where
+    // "now less the offset, in local time" would be an hour behind).
+    struct StandardClock {
+        QDateTime wallClock; // offset from UTC = the zone's standard offset
+        bool dst = false;
+    };
+    static StandardClock standardClock(const QDateTime &now, const QTimeZone &zone);
+
+    // The present time as the logger would stamp it: standardClock's fields,
+    // with the mark while daylight saving is in force.
     static uint32_t current(const Clock &clock);
 };
 

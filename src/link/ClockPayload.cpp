@@ -1,5 +1,7 @@
 #include "link/ClockPayload.h"
 
+#include "app/LoggerTime.h"
+
 namespace kvr {
 
 namespace {
@@ -112,12 +114,11 @@ QDateTime ClockPayload::timeToSend(const QDateTime &now, const QTimeZone &zone, 
                                    const DaylightRules &rules)
 {
     if (withRules && rules.dstNow) {
-        // Standard time is the zone's standard offset; taking "now minus the
-        // offset" in local time instead would set the logger an hour behind
-        // for good when sent in the hour after the spring switch.
-        const int standard =
-            zone.isValid() ? zone.standardTimeOffset(now) : now.offsetFromUtc() - rules.offsetMinutes * 60;
-        return now.toOffsetFromUtc(standard);
+        // The logger keeps standard time and applies the offset itself: the
+        // same clock the program stamps its own events with.
+        if (zone.isValid())
+            return LoggerTime::standardClock(now, zone).wallClock;
+        return now.toOffsetFromUtc(now.offsetFromUtc() - rules.offsetMinutes * 60);
     }
     return zone.isValid() ? now.toTimeZone(zone) : now.toLocalTime();
 }

@@ -64,7 +64,11 @@ TEST(LoggerTimeTest, ConversionToCalendarTime)
         {{2024, 12, 31, 23, 30, 0, true}, 60, at(2025, 1, 1, 0, 30)},   // into the next year
         // 02:30 does not exist on the day of the spring change: it reads as 03:30.
         {{2024, 3, 31, 2, 30, 0, false}, 60, at(2024, 3, 31, 3, 30)},
-        {{2024, 3, 31, 2, 30, 0, true}, 60, at(2024, 3, 31, 4, 30)},
+        // 02:30 standard time with the mark, in the hour after that change, is 03:30.
+        {{2024, 3, 31, 2, 30, 0, true}, 60, at(2024, 3, 31, 3, 30)},
+        // The repeated hour of the autumn change: with the mark the summer-time pass.
+        {{2024, 10, 27, 1, 30, 0, true}, 60, QDateTime(QDate(2024, 10, 27), QTime(0, 30), QTimeZone::utc())},
+        {{2024, 10, 27, 2, 30, 0, false}, 60, QDateTime(QDate(2024, 10, 27), QTime(1, 30), QTimeZone::utc())},
     };
     for (const Case &c : cases) {
         const uint32_t stamp = LoggerTime::compose(c.fields);

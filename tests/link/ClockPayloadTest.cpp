@@ -1,5 +1,9 @@
 #include "link/ClockPayload.h"
 
+#include "app/LoggerTime.h"
+
+#include "FixedClock.h"
+
 #include <gtest/gtest.h>
 
 using namespace kvr;
@@ -115,6 +119,44 @@ TEST(ClockPayload, StandardTimeIsSentWithTheRules)
         const DaylightRules rules = ClockPayload::rulesFor(berlin, c.now);
         const QDateTime sent = ClockPayload::timeToSend(c.now, berlin, c.withRules, rules);
         EXPECT_EQ(sent.time(), c.sent) << c.now.toString(Qt::ISODate).toStdString();
+    }
+}
+
+// The clock the logger is sent and the stamps of the program's own events
+// follow one rule, on both sides of both changes of the year; a stamp reads
+// back as the moment it was taken.
+TEST(ClockPayload, SentClockAndOwnStampsAgreeAroundBothChanges)
+{
+    const QTimeZone berlin = zone("Europe/Berlin");
+    struct Case {
+        QDateTime now;
+        QTime standard;
+        bool dst;
+    } const cases[] = {
+        {utc(2024, 3, 31, 0, 59), QTime(1, 59), false},  // 01:59 CET
+        {utc(2024, 3, 31, 1, 0), QTime(2, 0), true},     // 03:00 CEST
+        {utc(2024, 3, 31, 1, 30), QTime(2, 30), true},   // 03:30 CEST
+        {utc(2024, 3, 31, 2, 30), QTime(3, 30), true},   // 04:30 CEST
+        {utc(2024, 10, 27, 0, 30), QTime(1, 30), true},  // 02:30 CEST
+        {utc(2024, 10, 27, 0, 59), QTime(1, 59), true},  // 02:59 CEST
+        {utc(2024, 10, 27, 1, 0), QTime(2, 0), false},   // 02:00 CET
+        {utc(2024, 10, 27, 1, 30), QTime(2, 30), false}, // 02:30 CET, the repeated hour
+        {utc(2024, 7, 14, 22, 30), QTime(23, 30), true}, // 00:30 CEST on the 15th
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.now.toString(Qt::ISODate).toStdString());
+        const DaylightRules rules = ClockPayload::rulesFor(berlin, c.now);
+        EXPECT_EQ(rules.dstNow, c.dst);
+        const QDateTime sent = ClockPayload::timeToSend(c.now, berlin, true, rules);
+        EXPECT_EQ(sent.time(), c.standard);
+
+        const test::FixedClock clock(c.now, berlin);
+        const uint32_t stamp = CurrentLoggerTime(clock);
+        const LoggerTimeFields f = LoggerTime::decompose(stamp);
+        EXPECT_EQ(QDate(f.Year, f.Month, f.Day), sent.date());
+        EXPECT_EQ(QTime(f.Hour, f.Minute, f.Second), sent.time());
+        EXPECT_EQ(f.Dst, c.dst);
+        EXPECT_EQ(LoggerTime::toDateTime(stamp, berlin, rules.offsetMinutes), c.now);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace kvr {
 
@@ -71,17 +72,24 @@ THelpForm *THelpForm::instance()
 
 THelpForm *THelpForm::showTopic(const QString &topic, QWidget *owner)
 {
-    // A window outside an open modal dialog could not be used, so while one
-    // is open the help window is made its child.
-    QWidget *modal = QApplication::activeModalWidget();
-    QWidget *parent = modal ? modal : (owner ? owner->window() : nullptr);
-    if (m_instance && m_instance->parentWidget() != parent) {
-        m_instance->setParent(parent, Qt::Window);
-    }
+    // The help window belongs to the main window, whoever asks for it: a
+    // dialog that opens it may close long before the reader does.
+    QWidget *home = owner ? owner->window() : nullptr;
+    while (home && home->parentWidget())
+        home = home->parentWidget()->window();
     if (!m_instance)
-        m_instance = new THelpForm(parent);
+        m_instance = new THelpForm(home);
+    else if (home && m_instance->parentWidget() != home)
+        m_instance->setParent(home, Qt::Window);
     m_instance->openTopic(topic);
     m_instance->show();
+    // While a modal dialog is open, the help window stands on it (a
+    // transient child of the dialog), so the dialog does not block it and it
+    // stays on top; the link goes with the dialog's window.
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != m_instance) {
+        if (QWindow *helpWindow = m_instance->windowHandle())
+            helpWindow->setTransientParent(modal->windowHandle());
+    }
     m_instance->raise();
     m_instance->activateWindow();
     return m_instance.data();

@@ -13,8 +13,9 @@ class THelpForm : public QWidget {
     Q_OBJECT
 public:
     // Opens (or raises) the help window at the table of contents or at a
-    // topic such as "GettingStarted.htm". owner is the window asking; while a
-    // modal dialog is open the help window belongs to it so it can be used.
+    // topic such as "GettingStarted.htm". owner is the window asking; the help
+    // window belongs to the main window above it and outlives any dialog, and
+    // while a modal dialog is open it stands on top of it and stays usable.
     static THelpForm *showContents(QWidget *owner = nullptr);
     static THelpForm *showTopic(const QString &topic, QWidget *owner = nullptr);
     // Closes the help window if one is open.

@@ -34,6 +34,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -324,6 +325,39 @@ TEST_F(MainWindowAccessFixture, OwnPasswordChangeIsSavedAndCountsAtTheNextLogin)
     EXPECT_NE(state.CurrentOperator, nullptr);
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].text, u"Incorrect name or code"_s);
+}
+
+// Help opened from the login box, and a contents window already open, stay
+// with the main window when the box closes; while the box is open the help
+// window stands on it.
+TEST_F(MainWindowAccessFixture, HelpFromTheLoginBoxOutlivesTheBox)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    for (bool openBefore : {true, false}) {
+        SCOPED_TRACE(openBefore ? "contents already open" : "no help window yet");
+        THelpForm::closeAll();
+        QCoreApplication::processEvents();
+        if (openBefore)
+            form->HelpContentsMenuItem->trigger();
+        QPointer<THelpForm> help;
+        test::whenModal<TLoginBox>([&help](TLoginBox &box) {
+            box.HelpButton->click();
+            help = THelpForm::instance();
+            ASSERT_NE(help, nullptr);
+            EXPECT_TRUE(help->isVisible());
+            ASSERT_NE(help->windowHandle(), nullptr);
+            EXPECT_EQ(help->windowHandle()->transientParent(), box.windowHandle());
+            box.CancelButton->click();
+        });
+        form->LoginButton->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        ASSERT_NE(help, nullptr) << "the help window went with the login box";
+        EXPECT_EQ(help->parentWidget(), form.get());
+        EXPECT_TRUE(help->isVisible());
+        EXPECT_EQ(help->HelpBrowser->source(), HelpPages::topicUrl(HelpPages::GettingStarted));
+    }
+    THelpForm::closeAll();
 }
 
 TEST_F(MainWindowAccessFixture, HelpAndAboutNeedNoLogin)
