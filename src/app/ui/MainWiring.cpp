@@ -11,6 +11,7 @@
 #include "events/EventLogFile.h"
 #include "events/ui/DisplayHandlers.h"
 #include "events/ui/EventHandlers.h"
+#include "events/ui/QtPrintTarget.h"
 #include "help/ui/TAboutBox.h"
 #include "help/ui/THelpForm.h"
 #include "link/LoggerConnection.h"
@@ -37,6 +38,13 @@ MainWiring::MainWiring(TMainForm &form) : QObject(&form), m_form(form)
 }
 
 MainWiring::~MainWiring() = default;
+
+PrintTarget &MainWiring::printer()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QtPrintTarget>();
+    return *m_printer;
+}
 
 MainWindowSettings MainWiring::currentWindowSettings() const
 {

@@ -19,6 +19,8 @@ class DisplayHandlers;
 class LinkHandlers;
 class EventHandlers;
 class AccessHandlers;
+class PrintTarget;
+class QtPrintTarget;
 
 // Connects the main window's menus, toolbar and timers to the subsystems'
 // handlers and runs the start-up and shut-down steps in their order. It owns
@@ -41,6 +43,8 @@ public:
     LinkHandlers &link() { return *m_link; }
     EventHandlers &events() { return *m_events; }
     AccessHandlers &access() { return *m_access; }
+    // The printer every printed list uses (and its setup dialog keeps).
+    PrintTarget &printer();
 
 private:
     MainWindowSettings currentWindowSettings() const;
@@ -56,6 +60,7 @@ private:
     LinkHandlers *m_link = nullptr;
     EventHandlers *m_events = nullptr;
     std::unique_ptr<AccessHandlers> m_access;
+    std::unique_ptr<QtPrintTarget> m_printer;
 };
 
 } // namespace kvr
