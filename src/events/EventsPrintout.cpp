@@ -38,7 +38,7 @@ QList<QStringList> EventsPrintout::rowsOf(const QAbstractItemModel &model)
 
 QString EventsPrintout::title(const QDateTime &from, const QDateTime &to, const QLocale &locale)
 {
-    const auto moment = [&locale](const QDateTime &m) {
+    const auto moment = [&locale](const QDateTime &m) -> QString {
         return locale.toString(m.date(), QLocale::ShortFormat) + u' ' +
                QStringLiteral("%1:%2")
                    .arg(m.time().hour(), 2, 10, QLatin1Char('0'))

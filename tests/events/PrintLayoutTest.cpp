@@ -126,7 +126,7 @@ TEST(PrintColumns, EachColumnStartsAfterTheWidestTextOfTheOneBefore)
 
     // The users list's rules: a sample width, a heading that counts, cells that do not.
     list.columns = {PrintColumn{QStringLiteral("No"), QStringLiteral("000"), false, false},
-                    PrintColumn{QStringLiteral("A very long heading"), {}, true, true}, PrintColumn{}};
+                    PrintColumn{QStringLiteral("A very long heading"), {}, true, false}, PrintColumn{}};
     const QList<int> y = list.columnPositions(m, 0);
     EXPECT_EQ(y[1], m.horizontalAdvance(QStringLiteral("000")) + gap);
     EXPECT_EQ(y[2], y[1] + m.horizontalAdvance(QStringLiteral("A very long heading")) + gap);

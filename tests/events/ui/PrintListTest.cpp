@@ -1,6 +1,7 @@
 #include "app/AppSettings.h"
 #include "app/AppState.h"
 #include "app/IniFile.h"
+#include "events/ListPrintout.h"
 #include "events/ui/FontChoiceDialog.h"
 #include "events/ui/ListPrinting.h"
 #include "events/ui/TPrintListForm.h"
@@ -8,11 +9,14 @@
 #include "FakeMessageService.h"
 #include "PdfPrintTarget.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStandardItemModel>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QValidator>
 
 #include <gtest/gtest.h>
 
@@ -132,7 +136,7 @@ TEST_F(PrintList, EmptyMarginIsZeroAndAnInvalidOneKeepsTheDialogOpen)
     ASSERT_EQ(m_messages.shown.size(), 1);
     EXPECT_EQ(m_messages.shown[0].text, QStringLiteral("Not a valid positive integer"));
     EXPECT_EQ(m_messages.shown[0].title, QStringLiteral("Error"));
-    EXPECT_EQ(QApplication::focusWidget(), second.RightMarginEdit); // the first invalid, left to right
+    EXPECT_EQ(second.focusWidget(), second.RightMarginEdit); // the first invalid, left to right
 
     struct Case {
         const char *text;
