@@ -19,6 +19,7 @@ class DisplayHandlers;
 class LinkHandlers;
 class EventHandlers;
 class AccessHandlers;
+class SearchHandlers;
 class PrintTarget;
 class QtPrintTarget;
 
@@ -60,7 +61,9 @@ private:
     LinkHandlers *m_link = nullptr;
     EventHandlers *m_events = nullptr;
     std::unique_ptr<AccessHandlers> m_access;
+    // Before the windows that print with it.
     std::unique_ptr<QtPrintTarget> m_printer;
+    std::unique_ptr<SearchHandlers> m_search;
 };
 
 } // namespace kvr
