@@ -9,9 +9,12 @@
 #include "events/EventListModel.h"
 #include "events/EventLog.h"
 #include "events/EventLogFile.h"
+#include "events/FoundEventsModel.h"
 #include "events/ui/DisplayHandlers.h"
 #include "events/ui/SearchHandlers.h"
 #include "events/ui/EventHandlers.h"
+#include "events/ui/ListPrinting.h"
+#include "events/ui/TEventsListForm.h"
 #include "events/ui/QtPrintTarget.h"
 #include "help/ui/TAboutBox.h"
 #include "help/ui/THelpForm.h"
@@ -128,6 +131,16 @@ void MainWiring::FormCreate()
     onClick(m_form.OperatorsMenuItem, &QAction::triggered, [this] { m_access->OperatorsMenuItemClick(); });
     m_search = std::make_unique<SearchHandlers>(SearchHandlers::Context{
         &m_form, m_form, c.state, c.site, m_settings.get(), c.messages, c.fileDialogs, c.clock});
+    // The events window prints its rows under the period just searched.
+    m_search->setPrintEventsHook([this](TEventsListForm &window, const FoundEventsModel &rows) {
+        MainContext &mc = m_form.context();
+        ListPrinting printing(mc.state, *m_settings, mc.messages, printer());
+        (void)printing.printEvents(&window, rows, mc.state.SearchFrom, mc.state.SearchTo);
+    });
+    m_search->setPrinterSetupHook([this](QWidget *window) {
+        MainContext &mc = m_form.context();
+        ListPrinting(mc.state, *m_settings, mc.messages, printer()).printerSetup(window);
+    });
     onClick(m_form.AllEventsMenuItem, &QAction::triggered, [this] { m_search->AllEventsMenuItemClick(); });
     onClick(m_form.AllEventsButton, &QToolButton::clicked, [this] { m_search->AllEventsMenuItemClick(); });
     onClick(m_form.SelectedEventsMenuItem, &QAction::triggered,
