@@ -132,14 +132,14 @@ void MainWiring::FormCreate()
     m_search = std::make_unique<SearchHandlers>(SearchHandlers::Context{
         &m_form, m_form, c.state, c.site, m_settings.get(), c.messages, c.fileDialogs, c.clock});
     // The events window prints its rows under the period just searched.
-    m_search->setPrintEventsHook([this](TEventsListForm &window, const FoundEventsModel &rows) {
+    m_search->setPrintEventsHook([this](TEventsListForm &eventsWindow, const FoundEventsModel &rows) {
         MainContext &mc = m_form.context();
         ListPrinting printing(mc.state, *m_settings, mc.messages, printer());
-        (void)printing.printEvents(&window, rows, mc.state.SearchFrom, mc.state.SearchTo);
+        (void)printing.printEvents(&eventsWindow, rows, mc.state.SearchFrom, mc.state.SearchTo);
     });
-    m_search->setPrinterSetupHook([this](QWidget *window) {
+    m_search->setPrinterSetupHook([this](QWidget *eventsWindow) {
         MainContext &mc = m_form.context();
-        ListPrinting(mc.state, *m_settings, mc.messages, printer()).printerSetup(window);
+        ListPrinting(mc.state, *m_settings, mc.messages, printer()).printerSetup(eventsWindow);
     });
     onClick(m_form.AllEventsMenuItem, &QAction::triggered, [this] { m_search->AllEventsMenuItemClick(); });
     onClick(m_form.AllEventsButton, &QToolButton::clicked, [this] { m_search->AllEventsMenuItemClick(); });
