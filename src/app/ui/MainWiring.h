@@ -19,7 +19,9 @@ class DisplayHandlers;
 class LinkHandlers;
 class EventHandlers;
 class AccessHandlers;
+class ControllersHandlers;
 class SearchHandlers;
+class UsersHandlers;
 class PrintTarget;
 class QtPrintTarget;
 
@@ -64,6 +66,8 @@ private:
     // Before the windows that print with it.
     std::unique_ptr<QtPrintTarget> m_printer;
     std::unique_ptr<SearchHandlers> m_search;
+    std::unique_ptr<UsersHandlers> m_users;
+    std::unique_ptr<ControllersHandlers> m_controllers;
 };
 
 } // namespace kvr
