@@ -7,7 +7,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev qt6-gtk-platformtheme libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
-  xvfb xauth x11-apps xdotool imagemagick fonts-dejavu-core fonts-liberation
+  xvfb xauth x11-apps xdotool imagemagick fonts-dejavu-core fonts-liberation poppler-utils
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -292,6 +292,13 @@ void AppSettings::writeDisplayFont()
     m_ini.writeInteger(Main, u"FontStyle"_s, fontStyleNumber(m_state.DisplayFont));
 }
 
+void AppSettings::writePrintFont()
+{
+    m_ini.writeString(Print, u"Font"_s, m_state.PrintFontName);
+    m_ini.writeInteger(Print, u"FontSize"_s, m_state.PrintFontSize);
+    m_ini.writeInteger(Print, u"FontStyle"_s, m_state.PrintFontStyle);
+}
+
 void AppSettings::writeAutoCheck(bool on)
 {
     m_ini.writeBool(Main, u"AutoCheck"_s, on);

@@ -63,6 +63,7 @@ public:
     // The writes of the dialogs and menu items, when they are confirmed.
     void writeColours();     // DateTimeInColour and the eight colours
     void writeDisplayFont(); // Font, FontSize, FontStyle from DisplayFont
+    void writePrintFont();   // [Print] Font, FontSize, FontStyle
     void writeAutoCheck(bool on);
     void writeAutoCheckTime();
     void writeShowToolbar(bool shown);

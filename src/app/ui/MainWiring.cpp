@@ -6,14 +6,19 @@
 #include "app/IniFile.h"
 #include "app/ui/PanelStatusBar.h"
 #include "app/ui/TMainForm.h"
+#include "controllers/ControllerErrorReport.h"
 #include "controllers/ui/ControllersHandlers.h"
 #include "events/EventListModel.h"
 #include "events/EventLog.h"
 #include "events/EventLogFile.h"
+#include "events/FoundEventsModel.h"
 #include "events/ui/DisplayHandlers.h"
 #include "events/ui/SearchHandlers.h"
 #include "site/ui/UsersHandlers.h"
 #include "events/ui/EventHandlers.h"
+#include "events/ui/ListPrinting.h"
+#include "events/ui/TEventsListForm.h"
+#include "events/ui/QtPrintTarget.h"
 #include "help/ui/TAboutBox.h"
 #include "help/ui/THelpForm.h"
 #include "link/LoggerConnection.h"
@@ -42,6 +47,13 @@ MainWiring::MainWiring(TMainForm &form) : m_form(form)
 }
 
 MainWiring::~MainWiring() = default;
+
+PrintTarget &MainWiring::printer()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QtPrintTarget>();
+    return *m_printer;
+}
 
 MainWindowSettings MainWiring::currentWindowSettings() const
 {
@@ -107,12 +119,36 @@ void MainWiring::FormCreate()
                               [this] { m_link->connection().checkPresence(); },
                               [this] { m_siteStore->SaveSiteData(); }});
     applyAccess(AccessTable::loggedOut());
+    // The windows of the users, the controllers and the stored events.
     m_search = std::make_unique<SearchHandlers>(SearchHandlers::Context{
         &f, f, ctx.state, ctx.site, m_settings.get(), ctx.messages, ctx.fileDialogs, ctx.clock});
+    // The events window prints its rows under the period just searched.
+    m_search->setPrintEventsHook([this](TEventsListForm &window, const FoundEventsModel &rows) {
+        MainContext &mc = m_form.context();
+        ListPrinting printing(mc.state, *m_settings, mc.messages, printer());
+        (void)printing.printEvents(&window, rows, mc.state.SearchFrom, mc.state.SearchTo);
+    });
+    m_search->setPrinterSetupHook([this](QWidget *window) {
+        MainContext &mc = m_form.context();
+        ListPrinting(mc.state, *m_settings, mc.messages, printer()).printerSetup(window);
+    });
+    UsersHandlers::Services userServices;
+    userServices.printerSetup = [this](QWidget *window) {
+        MainContext &mc = m_form.context();
+        ListPrinting(mc.state, *m_settings, mc.messages, printer()).printerSetup(window);
+    };
+    userServices.reportControllerErrors = [this](int index, const QByteArray &reply) {
+        MainContext &mc = m_form.context();
+        return ReportControllerErrors(mc.messages, mc.site, index, reply);
+    };
     m_users = std::make_unique<UsersHandlers>(
         UsersHandlers::Context{ctx.state, ctx.site, ctx.messages, ctx.fileDialogs, ctx.clock}, f, m_link->link(),
-        *m_siteStore, *m_settings, &f, UsersHandlers::Services{});
+        *m_siteStore, *m_settings, &f, userServices);
     ControllersHandlers::Hooks controllerHooks;
+    controllerHooks.transfers.reportControllerErrors = [this](int slot, const QByteArray &reply) {
+        MainContext &mc = m_form.context();
+        return ReportControllerErrors(mc.messages, mc.site, slot, reply);
+    };
     controllerHooks.transfers.fetchAllUsers = [this] {
         MainContext &k = m_form.context();
         return UserTransfer(m_link->link(), m_form, k.messages, k.site).FetchAllLoggerUsers();
@@ -126,6 +162,8 @@ void MainWiring::FormCreate()
     controllerHooks.writeSendSettingsChecked = [this](bool on) { m_settings->writeSendSettingsChecked(on); };
     m_controllers = std::make_unique<ControllersHandlers>(ctx.state, ctx.site, m_link->link(), f, ctx.messages,
                                                           &f, controllerHooks);
+    connect(m_link.get(), &LinkHandlers::loggerItemsEnabledChanged, this,
+            [this](bool online) { m_controllers->SetLoggerOnline(online); });
     connectCommands();
 
     // After construction: the port list builds both port menus.
@@ -160,8 +198,6 @@ void MainWiring::connectCommands()
     onCommand(MainCommand::Controllers, [this] { m_controllers->ControllersMenuItemClick(); });
     onCommand(MainCommand::GetSettingsFromLogger, [this] { m_controllers->GetSettingsFromLoggerMenuItemClick(); });
     onCommand(MainCommand::SendSettingsToLogger, [this] { m_controllers->SendSettingsToLoggerMenuItemClick(); });
-    connect(m_link.get(), &LinkHandlers::loggerItemsEnabledChanged, this,
-            [this](bool online) { m_controllers->SetLoggerOnline(online); });
     onCommand(MainCommand::HelpContents, [this] { THelpForm::showContents(&m_form); });
     onCommand(MainCommand::HelpAbout, [this] { TAboutBox::showAbout(&m_form); });
 

@@ -22,6 +22,8 @@ class AccessHandlers;
 class ControllersHandlers;
 class SearchHandlers;
 class UsersHandlers;
+class PrintTarget;
+class QtPrintTarget;
 
 // Connects the main window's commands and timers to the subsystems'
 // handlers and runs the start-up and shut-down steps in their order. The
@@ -46,6 +48,8 @@ public:
     LinkHandlers &link() { return *m_link; }
     EventHandlers &events() { return *m_events; }
     AccessHandlers &access() { return *m_access; }
+    // The printer every printed list uses (and its setup dialog keeps).
+    PrintTarget &printer();
 
 private:
     void connectCommands();
@@ -62,6 +66,8 @@ private:
     std::unique_ptr<LinkHandlers> m_link;
     std::unique_ptr<EventHandlers> m_events;
     std::unique_ptr<AccessHandlers> m_access;
+    // Before the windows that print with it.
+    std::unique_ptr<QtPrintTarget> m_printer;
     std::unique_ptr<SearchHandlers> m_search;
     std::unique_ptr<UsersHandlers> m_users;
     std::unique_ptr<ControllersHandlers> m_controllers;

@@ -4,9 +4,8 @@
 #include "app/AppState.h"
 #include "app/MainView.h"
 #include "app/ui/DialogPlacement.h"
+#include "events/ui/FontChoiceDialog.h"
 #include "events/ui/TColorSelectorForm.h"
-
-#include <QFontDialog>
 
 namespace kvr {
 
@@ -33,21 +32,17 @@ void DisplayHandlers::ColorsMenuItemClick()
 void DisplayHandlers::FontMenuItemClick()
 {
     AppState &s = m_state;
-    QFontDialog dialog(s.DisplayFont, m_dialogParent);
-    dialog.setOption(QFontDialog::ScalableFonts, false);
-    dialog.setOption(QFontDialog::DontUseNativeDialog, true);
+    // The lists are laid out for 6 to 12 points; the dialog offers no other
+    // size and only the fonts installed here.
+    FontChoiceDialog dialog(MinFontSize, MaxFontSize, m_dialogParent);
+    dialog.setSelectedFont(s.DisplayFont);
     centreOverOwner(&dialog, m_dialogParent);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    QFont font = dialog.selectedFont();
-    // The list is laid out for 6 to 12 points; the dialog offers every size,
-    // so a size outside is brought to the nearest one.
-    const int points = font.pointSize() > 0 ? font.pointSize() : 8;
-    font.setPointSize(qBound(MinFontSize, points, MaxFontSize));
+    const QFont chosen = dialog.selectedFont();
     // Only bold and italic are kept.
-    const int style = AppSettings::fontStyleNumber(font);
-    QFont kept(font.family(), font.pointSize());
-    AppSettings::applyFontStyle(kept, style);
+    QFont kept(chosen.family(), chosen.pointSize());
+    AppSettings::applyFontStyle(kept, AppSettings::fontStyleNumber(chosen));
     s.DisplayFont = kept;
     m_view.applyListAppearance();
     m_settings.writeDisplayFont();

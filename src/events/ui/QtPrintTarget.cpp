@@ -1,0 +1,52 @@
+#include "events/ui/QtPrintTarget.h"
+
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+namespace kvr {
+
+QtPrintTarget::QtPrintTarget() = default;
+QtPrintTarget::~QtPrintTarget() = default;
+
+QPrinter &QtPrintTarget::printer() const
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_printer;
+}
+
+QString QtPrintTarget::printerName() const
+{
+    return printer().printerName();
+}
+
+QPagedPaintDevice &QtPrintTarget::device()
+{
+    return printer();
+}
+
+bool QtPrintTarget::setup(QWidget *owner)
+{
+    QPrintDialog dialog(&printer(), owner);
+    dialog.setWindowTitle(QStringLiteral("Printer Setup"));
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool QtPrintTarget::print(const QString &docName, QWidget *owner,
+                          const std::function<bool(QPagedPaintDevice &device)> &render)
+{
+    QPrinter &p = printer();
+    p.setDocName(docName);
+    // The operator sees the pages first and prints from the preview.
+    QPrintPreviewDialog preview(&p, owner);
+    preview.setWindowTitle(docName + QStringLiteral(" - Print Preview"));
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                     [&render](QPrinter *target) { (void)render(*target); });
+    return preview.exec() == QDialog::Accepted;
+}
+
+} // namespace kvr
