@@ -2,6 +2,7 @@
 #include "events/EventStruct.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QTimeZone>
 
@@ -28,13 +29,18 @@ public:
 
     // Appends the event to its file, creating the folder and the file when
     // needed. A failure shows "Error writing event to file" with the file's
-    // name and returns false; nothing is retried.
+    // name and returns false; nothing is retried. A failed append leaves the
+    // file as it was, and the first append of a run to a file cuts an
+    // incomplete record off its end (a power cut or a full disk in an
+    // earlier run), so a new record never lands behind half of an old one.
     bool AppendEventToFile(const EventStruct &event);
 
     // Fills `event` with the next record of `file`. Returns true when no
     // complete record could be read (end of file, a truncated record, a read
     // error); `event` is then all zero and empty.
     static bool ReadEventRecord(QIODevice &file, EventStruct &event);
+    // How many leading bytes of a file's content are whole records.
+    static qint64 completeLength(const QByteArray &content);
 
     // "logs/" under the program's folder, with a trailing separator.
     QString folder() const;
@@ -49,6 +55,8 @@ private:
     const AppState &m_state;
     MessageService &m_messages;
     const Clock &m_clock;
+    // Files whose end was found on a record boundary in this run.
+    QSet<QString> m_aligned;
 };
 
 } // namespace kvr
