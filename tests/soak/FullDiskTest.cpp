@@ -62,7 +62,7 @@ TEST(FullDisk, SavesAndAppendsFailWithTheirBoxesKeepTheFilesAndWorkAgainWhenTher
     SiteStore store(*site, state, messages);
     EventLogFile log(state, messages, clock);
     const auto event = [](int n) {
-        return EventStruct{LoggerTime::compose({2026, 3, 7, 12, 0, n, false}), 1, 1, 1, u"Event %1"_s.arg(n),
+        return EventStruct{LoggerTime::compose({2026, 3, 7, 12, n / 60, n % 60, false}), 1, 1, 1, u"Event %1"_s.arg(n),
                            u"Access Granted"_s, u"Front"_s};
     };
 
@@ -74,25 +74,34 @@ TEST(FullDisk, SavesAndAppendsFailWithTheirBoxesKeepTheFilesAndWorkAgainWhenTher
     const QByteArray dat = contents(store.filePath(u".DAT"_s));
     const QByteArray bak = contents(store.filePath(u".BAK"_s));
     const QString day = log.folder() + u"EL260307.KVR"_s;
-    const QByteArray dayBefore = contents(day);
+    QList<EventStruct> expected{event(1)};
 
     const QString filler = dir.filePath(u"filler"_s);
     fill(filler);
     site->Users[0].Name = u"third"_s;
     EXPECT_FALSE(store.SaveSiteData());
-    EXPECT_FALSE(log.AppendEventToFile(event(2)));
+    // The day file's last page may take a few more records before the disk
+    // refuses one.
+    int n = 2;
+    for (; n < 1000 && log.AppendEventToFile(event(n)); ++n)
+        expected.append(event(n));
+    ASSERT_LT(n, 1000);
     ASSERT_EQ(messages.shown.size(), 2);
     EXPECT_EQ(messages.shown[0].text, u"Error writing \"KVR.DAT\" file."_s);
     EXPECT_EQ(messages.shown[1].text, u"Error writing event to file\r\rEL260307.KVR"_s);
     EXPECT_EQ(contents(store.filePath(u".DAT"_s)), dat);
     EXPECT_EQ(contents(store.filePath(u".BAK"_s)), bak);
     EXPECT_EQ(contents(store.filePath(u".BK2"_s)), "-");
-    EXPECT_EQ(contents(day), dayBefore);
+    QByteArray whole;
+    for (const EventStruct &e : expected)
+        whole += EventLogFile::encodeRecord(e);
+    EXPECT_EQ(contents(day), whole);
 
     ASSERT_TRUE(QFile::remove(filler));
     messages.shown.clear();
     EXPECT_TRUE(store.SaveSiteData());
-    EXPECT_TRUE(log.AppendEventToFile(event(3)));
+    EXPECT_TRUE(log.AppendEventToFile(event(n)));
+    expected.append(event(n));
     EXPECT_TRUE(messages.shown.isEmpty());
     auto loaded = std::make_unique<SiteData>();
     SiteStore reader(*loaded, state, messages);
@@ -104,7 +113,7 @@ TEST(FullDisk, SavesAndAppendsFailWithTheirBoxesKeepTheFilesAndWorkAgainWhenTher
     QList<EventStruct> records;
     while (!EventLogFile::ReadEventRecord(f, e))
         records.append(e);
-    EXPECT_EQ(records, (QList<EventStruct>{event(1), event(3)}));
+    EXPECT_EQ(records, expected);
     EXPECT_EQ(f.pos(), f.size());
 }
 
