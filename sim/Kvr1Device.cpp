@@ -383,12 +383,14 @@ Kvr1Device::Answer Kvr1Device::execute(const Frame &f, qint64 nowMs)
         m_site.setUserRecord(u, QByteArrayView(p).sliced(2));
         if (f.code == StoreUser)
             break;
+        // A dead controller costs the logger its short bus time-out; eight of
+        // them (300 + 8 x 400 ms) still answer inside the program's 4 s wait.
         int busy = 300;
         for (int c = 0; c < SimSite::ControllerSlots; ++c) {
             const int s = statusFor(c, u, false);
             a.data += controllerStatusReply(c, s);
             if (m_site.serves(c, u))
-                busy += s == Disconnected ? 1000 : 150; // a dead controller costs a time-out
+                busy += s == Disconnected ? 400 : 150;
         }
         a.gapMs = scaled(busy);
         break;

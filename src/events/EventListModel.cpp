@@ -88,21 +88,13 @@ QVariant EventListModel::data(const QModelIndex &index, int role) const
         case ActionColumn:
             return r.event.ActionText;
         case ControllerColumn:
-            return r.event.Kind >= LoggerEventKind ? QString() : QString::number(r.event.Controller + 1);
+            return controllerText(r.event.Kind, r.event.Controller);
         case DoorColumn:
             return r.event.DoorText;
         }
         return {};
-    case Qt::ForegroundRole: {
-        // The date column keeps the main text colour unless the operator
-        // asked for it in the event's colour.
-        int cls = r.colourClass;
-        if (cls < 2 || cls > 7)
-            cls = NormalColour;
-        if (index.column() == DateTimeColumn && !m_state.DateTimeInColour)
-            return colourFromRef(m_state.Colours[MainTextColour]);
-        return colourFromRef(m_state.Colours[size_t(cls)]);
-    }
+    case Qt::ForegroundRole:
+        return foreground(m_state, r.colourClass, index.column());
     case Qt::FontRole:
         return m_state.DisplayFont;
     case ColourClassRole:
@@ -118,8 +110,29 @@ QVariant EventListModel::headerData(int section, Qt::Orientation orientation, in
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
+    return section >= 0 && section < ColumnCount ? caption(section) : QVariant();
+}
+
+QString EventListModel::caption(int column)
+{
     static const char *const captions[] = {"Date & Time", "Event", "Action", "Controller", "Door"};
-    return section >= 0 && section < ColumnCount ? QString::fromLatin1(captions[section]) : QVariant();
+    return column >= 0 && column < ColumnCount ? QString::fromLatin1(captions[column]) : QString();
+}
+
+QVariant EventListModel::foreground(const AppState &state, int colourClass, int column)
+{
+    // The date column keeps the main text colour unless the operator asked
+    // for it in the event's colour.
+    if (colourClass < 2 || colourClass > 7)
+        colourClass = NormalColour;
+    if (column == DateTimeColumn && !state.DateTimeInColour)
+        return colourFromRef(state.Colours[MainTextColour]);
+    return colourFromRef(state.Colours[size_t(colourClass)]);
+}
+
+QString EventListModel::controllerText(uint8_t kind, uint8_t controller)
+{
+    return kind >= LoggerEventKind ? QString() : QString::number(controller + 1);
 }
 
 } // namespace kvr

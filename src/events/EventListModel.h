@@ -42,6 +42,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     static QString dateTimeText(const QDateTime &localMoment);
+    // The drawing and column rules both event lists share.
+    static QVariant foreground(const AppState &state, int colourClass, int column);
+    static QString controllerText(uint8_t kind, uint8_t controller);
+    static QString caption(int column);
 
 private:
     struct Row {

@@ -174,3 +174,25 @@ TEST(SiteCommands, SlowOperationsFinishWithinTheProgramsWaits)
         }
     }
 }
+
+TEST(SiteCommands, UserWriteAnswersInTimeWithEveryControllerOffline)
+{
+    // Eight two-door series-3 controllers, all gone: the logger still answers
+    // 17 before the program stops waiting for the first byte (4 s).
+    DeviceConfig config = quietConfig();
+    config.operationScale = 1.0;
+    Model m(config);
+    for (int c = 0; c < SimSite::ControllerSlots; ++c) {
+        m.device.site().setControllerRecord(
+            c, SimSite::controllerRecordFor(6, KeypadCode::fromText(QString::number(4321 + c)), "A", "B",
+                                            SimSite::defaultSettings()));
+        bool stored = false;
+        QString error;
+        ASSERT_TRUE(m.device.inject({EventKind::ControllerOffline, c}, 0, &error, &stored));
+    }
+    m.device.receive(FrameParser::build(17, QByteArray(bytes({0, 1}) + m.device.site().userRecord(1))), 0);
+    const auto chunks = m.device.takeOutput();
+    ASSERT_EQ(chunks.size(), 3);
+    EXPECT_EQ(statusCodes(chunks[2].bytes), QByteArray(8, char(235)));
+    EXPECT_LT(chunks[2].gapMs, 4000);
+}

@@ -10,6 +10,7 @@
 #include "events/EventLog.h"
 #include "events/EventLogFile.h"
 #include "events/ui/DisplayHandlers.h"
+#include "events/ui/SearchHandlers.h"
 #include "events/ui/EventHandlers.h"
 #include "help/ui/TAboutBox.h"
 #include "help/ui/THelpForm.h"
@@ -117,6 +118,13 @@ void MainWiring::FormCreate()
     onClick(m_form.ChangeOperatorCodeMenuItem, &QAction::triggered,
             [this] { m_access->ChangeOperatorCodeMenuItemClick(); });
     onClick(m_form.OperatorsMenuItem, &QAction::triggered, [this] { m_access->OperatorsMenuItemClick(); });
+    m_search = std::make_unique<SearchHandlers>(SearchHandlers::Context{
+        &m_form, m_form, c.state, c.site, m_settings.get(), c.messages, c.fileDialogs, c.clock});
+    onClick(m_form.AllEventsMenuItem, &QAction::triggered, [this] { m_search->AllEventsMenuItemClick(); });
+    onClick(m_form.AllEventsButton, &QToolButton::clicked, [this] { m_search->AllEventsMenuItemClick(); });
+    onClick(m_form.SelectedEventsMenuItem, &QAction::triggered,
+            [this] { m_search->SelectedEventsMenuItemClick(); });
+    onClick(m_form.SelectedEventsButton, &QToolButton::clicked, [this] { m_search->SelectedEventsMenuItemClick(); });
     onClick(m_form.HelpContentsMenuItem, &QAction::triggered, [this] { THelpForm::showContents(&m_form); });
     onClick(m_form.HelpButton, &QToolButton::clicked, [this] { THelpForm::showContents(&m_form); });
     onClick(m_form.HelpAboutMenuItem, &QAction::triggered, [this] { TAboutBox::showAbout(&m_form); });

@@ -19,6 +19,7 @@ class DisplayHandlers;
 class LinkHandlers;
 class EventHandlers;
 class AccessHandlers;
+class SearchHandlers;
 
 // Connects the main window's menus, toolbar and timers to the subsystems'
 // handlers and runs the start-up and shut-down steps in their order. It owns
@@ -56,6 +57,7 @@ private:
     LinkHandlers *m_link = nullptr;
     EventHandlers *m_events = nullptr;
     std::unique_ptr<AccessHandlers> m_access;
+    std::unique_ptr<SearchHandlers> m_search;
 };
 
 } // namespace kvr

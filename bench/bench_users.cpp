@@ -1,0 +1,199 @@
+// The users' bulk transfers against the simulated logger at the pace of a
+// real 115200 baud line, and opening the users window.
+//
+//   BM_FetchAllUsers   "Get from KVR1": one 'B' transaction. On the wire: the
+//                      frame (6), frame reply and acknowledgement (4), 800
+//                      records of 49 bytes and 2 trailing bytes: 39,212
+//                      bytes, 3.40 s at 11,520 bytes a second.
+//   BM_SendAllUsers    "Send to KVR1": 800 transactions of command 18, each
+//                      a 57-byte frame, its reply and acknowledgement: 61
+//                      bytes, 48,800 in all, 4.24 s.
+//   BM_OpenUsersWindow the users window with 800 named users and eight
+//                      two-door controllers, built and painted once.
+//
+// of_wire is the time taken as a multiple of the line's own time.
+#include "../tests/link/SimProcess.h"
+#include "../tests/support/FakeMessageService.h"
+#include "../tests/support/FakeShell.h"
+#include "app/AppState.h"
+#include "app/Clock.h"
+#include "link/ConnectionView.h"
+#include "link/LoggerConnection.h"
+#include "link/LoggerLink.h"
+#include "link/SerialPortScanner.h"
+#include "site/CodeText.h"
+#include "site/SiteDataFile.h"
+#include "site/UserTransfer.h"
+#include "site/UserUpdate.h"
+#include "site/UsersModel.h"
+#include "site/ui/TDisplayUsersForm.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace kvr;
+
+namespace {
+
+constexpr double LineBytesPerSecond = 115200.0 / 10.0;
+constexpr double FetchWireBytes = 6 + 4 + 39202;
+constexpr double SendWireBytes = 800 * (57 + 4);
+
+class QuietView : public ConnectionView {
+public:
+    void setConnectionText(const QString &) override {}
+    void setPortText(const QString &) override {}
+    void repaintStatusBar() override {}
+    void rebuildPortMenus(const QList<PortEntry> &, int) override {}
+    void checkPortMenuItem(int) override {}
+    void setPortMenuEnabled(bool) override {}
+    void setLoggerItemsEnabled(bool) override {}
+    void setGetNewEventsEnabled(bool) override {}
+    bool autoCheckEnabled() const override { return true; }
+    void logSoftwareEvent(const EventStruct &) override {}
+    void storeComPort(int) override {}
+};
+
+// The line-paced simulator (demonstration site, no traffic) and the
+// program's link, online, on it.
+struct Line {
+    test::SimProcess sim;
+    AppState state;
+    std::unique_ptr<SiteData> site = std::make_unique<SiteData>();
+    test::FakeMessageService messages;
+    test::FakeShell shell;
+    SystemClock clock;
+    LoggerLink link{state, shell, clock};
+    SerialPortScanner scanner{[this] { return QStringList{sim.linkPath()}; }};
+    QuietView view;
+    std::unique_ptr<LoggerConnection> connection;
+
+    bool start(benchmark::State &st)
+    {
+        if (!sim.start({QStringLiteral("--op-scale"), QStringLiteral("0")})) {
+            st.SkipWithError(qPrintable(sim.error()));
+            return false;
+        }
+        SiteDataFile::setDefaults(*site);
+        connection = std::make_unique<LoggerConnection>(state, link, scanner, view, messages, shell);
+        connection->refreshPortList();
+        connection->openLoggerPort(SerialPortScanner::FirstExtraNumber, true, false);
+        if (!state.Online) {
+            st.SkipWithError("the logger does not answer");
+            return false;
+        }
+        return sim.waitForQuietLine();
+    }
+};
+
+void BM_FetchAllUsers(benchmark::State &st)
+{
+    for (auto _ : st) {
+        st.PauseTiming();
+        Line line;
+        if (!line.start(st))
+            return;
+        UserTransfer transfer(line.link, line.shell, line.messages, *line.site);
+        st.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        const bool ok = transfer.FetchAllLoggerUsers();
+        const double seconds = double(t.nsecsElapsed()) / 1e9;
+        st.PauseTiming();
+        if (!ok)
+            st.SkipWithError("the fetch failed");
+        st.counters["seconds"] = seconds;
+        st.counters["of_wire"] = seconds / (FetchWireBytes / LineBytesPerSecond);
+        st.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FetchAllUsers)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SendAllUsers(benchmark::State &st)
+{
+    for (auto _ : st) {
+        st.PauseTiming();
+        Line line;
+        if (!line.start(st))
+            return;
+        for (int i = 0; i < UserCount; i += 2) {
+            CodeBytes code;
+            (void)TextToCode(QString::number(100000 + i), code);
+            line.site->Users[size_t(i)] = {QStringLiteral("User %1").arg(i), code, {1, 5, 0, 0, 0, 0, 0, 0}, 7};
+        }
+        UserTransfer transfer(line.link, line.shell, line.messages, *line.site);
+        st.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        const bool failed = transfer.SendAllUsersToLogger();
+        const double seconds = double(t.nsecsElapsed()) / 1e9;
+        st.PauseTiming();
+        if (failed)
+            st.SkipWithError("the send failed");
+        st.counters["seconds"] = seconds;
+        st.counters["of_wire"] = seconds / (SendWireBytes / LineBytesPerSecond);
+        st.counters["ms_per_user"] = seconds * 1000.0 / UserCount;
+        st.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SendAllUsers)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+class NoDialogs : public FileDialogs {
+public:
+    QString getSaveFileName(const QString &, const QString &, const QStringList &, int &) override { return {}; }
+    QString getOpenFileName(const QString &, const QString &, const QStringList &) override { return {}; }
+};
+
+class NoChannel : public LoggerChannel {
+public:
+    bool sendLoggerCommand(const QByteArray &, QByteArray &, int, int, bool, bool *) override { return false; }
+    bool sendFrame(const QByteArray &) override { return false; }
+};
+
+void BM_OpenUsersWindow(benchmark::State &st)
+{
+    auto site = std::make_unique<SiteData>();
+    SiteDataFile::setDefaults(*site);
+    for (int c = 0; c < ControllerCount; ++c)
+        site->Controllers[size_t(c)].Type = 6;
+    for (int i = 0; i < UserCount; ++i) {
+        CodeBytes code;
+        (void)TextToCode(QString::number(100000 + i * 7), code);
+        site->Users[size_t(i)] = {QStringLiteral("User number %1").arg(i), code, {1, 5, 6, 9, 10, 2, 4, 8}, 0};
+    }
+    AppState state;
+    state.DisplayFont = QFont(QStringLiteral("Courier New"), 8);
+    test::FakeMessageService messages;
+    test::FakeShell shell;
+    SystemClock clock;
+    NoChannel channel;
+    NoDialogs dialogs;
+    UserUpdate update(*site, state, channel, shell, messages, clock, {});
+    for (auto _ : st) {
+        TDisplayUsersForm window(state, *site, messages, dialogs, update, {});
+        window.show();
+        // Until the first paint of the list is done.
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(window.model()->rowCount());
+        window.hide();
+    }
+}
+BENCHMARK(BM_OpenUsersWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
