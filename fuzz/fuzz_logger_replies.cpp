@@ -1,8 +1,10 @@
 // The logger's replies that fill site data: 'A' (one user) and 'J' (one
-// controller) through the fetches the decoder makes. The first byte picks
-// the command, the slot and whether the transaction succeeds; the rest is
-// the reply, of any length. A failed or short reply leaves the site as it
-// was; a taken record writes back to the same bytes and reads the same.
+// controller) through the fetches the decoder makes, and 'B' (all users)
+// through the bulk transfer. The first byte picks the command, the slot and
+// whether the transaction succeeds; the rest is the reply, of any length
+// ('B': repeated up to a length the second byte picks). A failed or short
+// reply leaves the site as it was; a taken record writes back to the same
+// bytes and reads the same.
 #include "app/MainShell.h"
 #include "app/MessageService.h"
 #include "controllers/LoggerControllerFetch.h"
@@ -10,6 +12,7 @@
 #include "link/LoggerChannel.h"
 #include "site/LoggerUserFetch.h"
 #include "site/LoggerUserRecord.h"
+#include "site/UserTransfer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -76,7 +79,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     auto site = std::make_unique<SiteData>();
     const auto before = std::make_unique<SiteData>(*site);
 
-    if ((control & 2) == 0) {
+    if ((control & 0x32) == 0x32) {
+        QByteArray all;
+        if (!reply.isEmpty()) {
+            const qsizetype length = (slotByte & 1) ? UserTransfer::FetchAllReplySize : qsizetype(slotByte) * 157;
+            while (all.size() < length)
+                all += reply;
+            all.truncate(length);
+        }
+        ReplyChannel bulk(all, ok);
+        QuietShell shell;
+        CountingMessages messages;
+        UserTransfer transfer(bulk, shell, messages, *site);
+        const bool taken = transfer.FetchAllLoggerUsers();
+        if (shell.depth() != 0 || taken != (ok && all.size() >= UserCount * LoggerUserRecord::Size))
+            __builtin_trap();
+        if (!taken && (site->Users != before->Users || messages.shown != 1))
+            __builtin_trap();
+        for (const UserStruct &user : site->Users)
+            if (taken && user.Code[0] == 0xFF && !user.Name.isEmpty())
+                __builtin_trap();
+    } else if ((control & 2) == 0) {
         // 'A': slots beyond the site's are asked for too (and refused).
         const int slot = int(slotByte) * 4 + (control >> 6);
         QuietShell shell;
