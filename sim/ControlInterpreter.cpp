@@ -59,6 +59,8 @@ QStringList ControlInterpreter::helpText()
         u"ctrlstatus CTRL STATUS     controller CTRL (1..8) answers STATUS (0..255) to 17, 22, q, r;"_s,
         u"                           STATUS auto: it answers by itself again"_s,
         u"opscale F                  scale of the controller operation times (1 = real)"_s,
+        u"heldcode CTRL USER CODE [MODES]  controller CTRL (1..8) holds CODE for user slot USER (0..799)"_s,
+        u"                           that the logger has not got, until an upload (q); MODES hex, default 1"_s,
         u"fault KIND[=P][:HOW]       HOW: once (default), always, off, a probability or a percentage;"_s,
         u"                           KIND: "_s + FaultPlan::names().join(u' ') + u"; fault off clears all"_s,
         u"unplug [MS]                pull the adapter out (back in after MS milliseconds if given)"_s,
@@ -138,6 +140,17 @@ QStringList ControlInterpreter::execute(const QString &line, qint64 nowMs)
             (args[2] != u"auto" && !number(args[2], &status, 0, 255)))
             return failed(u"ctrlstatus takes a controller 1..8 and a status 0..255 or auto"_s);
         m_device.setControllerStatus(c - 1, status);
+        return {Ok};
+    }
+    if (cmd == u"heldcode") {
+        int c = 0, u = 0;
+        bool ok = args.size() == 4 || args.size() == 5;
+        const QByteArray code = ok ? KeypadCode::fromText(args[3]) : QByteArray();
+        const uint modes = args.size() == 5 ? args[4].toUInt(&ok, 16) : 1;
+        if (!ok || !number(args[1], &c, 1, 8) || !number(args[2], &u, 0, SimSite::UserSlots - 1) ||
+            KeypadCode::isNone(code) || KeypadCode::toText(code) != args[3] || modes > 0xFF)
+            return failed(u"heldcode takes a controller 1..8, a user slot 0..799, a code and hex modes"_s);
+        m_device.site().addHeldCode(c - 1, u, code, quint8(modes));
         return {Ok};
     }
     if (cmd == u"opscale") {
@@ -259,6 +272,8 @@ QStringList ControlInterpreter::controllers() const
             line += u" / \"%1\""_s.arg(QString::fromLatin1(site.doorName(c, 1)));
         if (m_device.traffic().isOffline(c))
             line += u"  OFFLINE"_s;
+        if (const int held = int(site.heldCodes(c).size()))
+            line += u"  holds %1 code(s) the logger has not"_s.arg(held);
         out << line;
         out << u"   settings "_s + QString::fromLatin1(record.mid(SimSite::SettingsOffset).toHex(' '));
     }

@@ -486,6 +486,14 @@ Kvr1Device::Answer Kvr1Device::execute(const Frame &f, qint64 nowMs)
             busy = 15000 + 120 * qint64(m_site.userLimit(c));
         else
             busy = 20000 + 300 * qint64(m_site.userLimit(c));
+        if (s == 0) {
+            // Upload: the codes only the controller held reach the table.
+            // Reprogram: the controller now holds exactly the table.
+            if (f.code == Upload)
+                m_site.uploadHeldCodes(c);
+            else
+                m_site.clearHeldCodes(c);
+        }
         a.data = controllerStatusReply(c, s);
         a.gapMs = scaled(busy);
         break;

@@ -340,7 +340,30 @@ SimSite SimSite::demo()
             addUser(u, names[u]); // the two "" are codes added at a keypad: no name yet
     for (const Extra &e : extras)
         addUser(e.slot, e.name);
+    // Codes only the controllers know until someone uploads them: two at the
+    // warehouse, one at the front entrance (door 1 momentary, door 2 toggle).
+    site.addHeldCode(1, 40, newCode(), 0x01);
+    site.addHeldCode(1, 41, newCode(), 0x01);
+    site.addHeldCode(0, 42, newCode(), 0x09);
     return site;
+}
+
+void SimSite::addHeldCode(int c, int user, QByteArrayView code, quint8 modes)
+{
+    QList<HeldCode> &held = m_held[c];
+    held.erase(std::remove_if(held.begin(), held.end(), [user](const HeldCode &h) { return h.user == user; }),
+               held.end());
+    held.append(HeldCode{user, code.toByteArray(), modes});
+}
+
+int SimSite::uploadHeldCodes(int c)
+{
+    const QList<HeldCode> held = std::exchange(m_held[c], {});
+    for (const HeldCode &h : held) {
+        setUserCode(h.user, h.code);
+        setOutputModes(h.user, c, h.modes);
+    }
+    return int(held.size());
 }
 
 } // namespace kvr::sim

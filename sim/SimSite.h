@@ -1,6 +1,9 @@
 #pragma once
 #include <QByteArray>
+#include <QList>
 #include <QString>
+
+#include <array>
 
 namespace kvr::sim {
 
@@ -57,6 +60,21 @@ public:
     void setSetting(int c, int i, quint8 v);
     void resetSettings(int c);
 
+    // Codes a controller holds that the logger's user table has not got
+    // (programmed before the logger was fitted, or while its bus was down).
+    // Uploading ('q') brings them into the table; reprogramming ('r') makes
+    // the controller hold the table again.
+    struct HeldCode {
+        int user = 0;
+        QByteArray code;
+        quint8 modes = 0; // the user's door modes for this controller
+    };
+    void addHeldCode(int c, int user, QByteArrayView code, quint8 modes);
+    QList<HeldCode> heldCodes(int c) const { return m_held[c]; }
+    // Copies the controller's held codes into the user table; returns how many.
+    int uploadHeldCodes(int c);
+    void clearHeldCodes(int c) { m_held[c].clear(); }
+
     static int typeFromByte(quint8 b);
     static quint8 typeByte(int type);
     static QByteArray defaultSettings();
@@ -71,6 +89,7 @@ private:
 
     QByteArray m_users;
     QByteArray m_controllers;
+    std::array<QList<HeldCode>, ControllerSlots> m_held;
 };
 
 } // namespace kvr::sim

@@ -196,3 +196,28 @@ TEST(SiteCommands, UserWriteAnswersInTimeWithEveryControllerOffline)
     EXPECT_EQ(statusCodes(chunks[2].bytes), QByteArray(8, char(235)));
     EXPECT_LT(chunks[2].gapMs, 4000);
 }
+
+TEST(SiteCommands, UploadBringsTheCodesOnlyTheControllerHeld)
+{
+    Model m;
+    SimSite &site = m.device.site();
+    const QList<SimSite::HeldCode> held = site.heldCodes(1);
+    ASSERT_EQ(held.size(), 2); // the demonstration warehouse
+    EXPECT_FALSE(site.userHasCode(40));
+    // A controller that does not answer 0 gives nothing.
+    m.device.setControllerStatus(1, 235);
+    EXPECT_EQ(quint8(m.data('q', bytes({1}))[0]), 235);
+    EXPECT_FALSE(site.userHasCode(40));
+    m.device.setControllerStatus(1, -1);
+    EXPECT_EQ(quint8(m.data('q', bytes({1}))[0]), 0);
+    for (const SimSite::HeldCode &h : held) {
+        EXPECT_EQ(site.userCode(h.user), h.code);
+        EXPECT_EQ(site.outputModes(h.user, 1), h.modes);
+    }
+    EXPECT_TRUE(site.heldCodes(1).isEmpty());
+    // Reprogramming leaves the controller with the table: nothing held.
+    site.addHeldCode(0, 50, KeypadCode::fromText(u"97531"), 0x05);
+    EXPECT_EQ(quint8(m.data('r', bytes({0}))[0]), 0);
+    EXPECT_TRUE(site.heldCodes(0).isEmpty());
+    EXPECT_FALSE(site.userHasCode(50));
+}

@@ -6,6 +6,7 @@
 #include "app/IniFile.h"
 #include "app/ui/PanelStatusBar.h"
 #include "app/ui/TMainForm.h"
+#include "controllers/ui/ControllersHandlers.h"
 #include "events/EventListModel.h"
 #include "events/EventLog.h"
 #include "events/EventLogFile.h"
@@ -15,8 +16,10 @@
 #include "help/ui/TAboutBox.h"
 #include "help/ui/THelpForm.h"
 #include "link/LoggerConnection.h"
+#include "link/LoggerLink.h"
 #include "link/ui/LinkHandlers.h"
 #include "site/SiteStore.h"
+#include "site/UserTransfer.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -125,6 +128,27 @@ void MainWiring::FormCreate()
     onClick(m_form.SelectedEventsMenuItem, &QAction::triggered,
             [this] { m_search->SelectedEventsMenuItemClick(); });
     onClick(m_form.SelectedEventsButton, &QToolButton::clicked, [this] { m_search->SelectedEventsMenuItemClick(); });
+    ControllersHandlers::Hooks controllerHooks;
+    controllerHooks.transfers.fetchAllUsers = [this] {
+        MainContext &k = m_form.context();
+        return UserTransfer(m_link->link(), m_form, k.messages, k.site).FetchAllLoggerUsers();
+    };
+    controllerHooks.transfers.sendAllUsers = [this] {
+        MainContext &k = m_form.context();
+        return UserTransfer(m_link->link(), m_form, k.messages, k.site).SendAllUsersToLogger();
+    };
+    controllerHooks.transfers.saveSiteData = [this] { m_siteStore->SaveSiteData(); };
+    controllerHooks.readSendSettingsChecked = [this] { return m_settings->readSendSettingsChecked(); };
+    controllerHooks.writeSendSettingsChecked = [this](bool on) { m_settings->writeSendSettingsChecked(on); };
+    m_controllers = std::make_unique<ControllersHandlers>(c.state, c.site, m_link->link(), m_form, c.messages,
+                                                          &m_form, controllerHooks);
+    onClick(m_form.ControllersMenuItem, &QAction::triggered, [this] { m_controllers->ControllersMenuItemClick(); });
+    onClick(m_form.GetSettingsFromLoggerMenuItem, &QAction::triggered,
+            [this] { m_controllers->GetSettingsFromLoggerMenuItemClick(); });
+    onClick(m_form.SendSettingsToLoggerMenuItem, &QAction::triggered,
+            [this] { m_controllers->SendSettingsToLoggerMenuItemClick(); });
+    connect(m_link, &LinkHandlers::loggerItemsEnabledChanged, this,
+            [this](bool online) { m_controllers->SetLoggerOnline(online); });
     onClick(m_form.HelpContentsMenuItem, &QAction::triggered, [this] { THelpForm::showContents(&m_form); });
     onClick(m_form.HelpButton, &QToolButton::clicked, [this] { THelpForm::showContents(&m_form); });
     onClick(m_form.HelpAboutMenuItem, &QAction::triggered, [this] { TAboutBox::showAbout(&m_form); });

@@ -19,6 +19,7 @@ class DisplayHandlers;
 class LinkHandlers;
 class EventHandlers;
 class AccessHandlers;
+class ControllersHandlers;
 class SearchHandlers;
 
 // Connects the main window's menus, toolbar and timers to the subsystems'
@@ -58,6 +59,7 @@ private:
     EventHandlers *m_events = nullptr;
     std::unique_ptr<AccessHandlers> m_access;
     std::unique_ptr<SearchHandlers> m_search;
+    std::unique_ptr<ControllersHandlers> m_controllers;
 };
 
 } // namespace kvr

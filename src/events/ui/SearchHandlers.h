@@ -55,7 +55,9 @@ public:
     void ShowEventsWindow(FoundEvents events);
 
     // Printing of the events window, supplied by the printing code: it gets
-    // the window (owner of its dialogs), the rows and the searched period.
+    // the window (owner of its dialogs) and the rows in window order; the
+    // period as entered is in AppState::SearchFrom and SearchTo while the
+    // window is open.
     using PrintHook = std::function<void(TEventsListForm &window, const FoundEventsModel &rows)>;
     void setPrintEventsHook(PrintHook hook) { m_printEvents = std::move(hook); }
     void setPrinterSetupHook(std::function<void(QWidget *window)> hook) { m_printerSetup = std::move(hook); }

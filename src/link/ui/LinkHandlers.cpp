@@ -200,6 +200,7 @@ void LinkHandlers::setLoggerItemsEnabled(bool online)
     m_form.GetUsersFromLoggerMenuItem->setEnabled(online);
     m_form.SendUsersToLoggerMenuItem->setEnabled(online);
     m_form.SetTimeMenuItem->setEnabled(online);
+    Q_EMIT loggerItemsEnabledChanged(online);
 }
 
 void LinkHandlers::setGetNewEventsEnabled(bool enabled)

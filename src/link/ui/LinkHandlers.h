@@ -53,6 +53,11 @@ public:
     void logSoftwareEvent(const EventStruct &event) override;
     void storeComPort(int number) override;
 
+Q_SIGNALS:
+    // The logger came or went: windows with logger-dependent buttons of their
+    // own (the controllers window) follow it.
+    void loggerItemsEnabledChanged(bool online);
+
 private:
     void drawPanel(QPainter &painter, int panel, const QRect &rect);
     void statusBarMouseReleased(Qt::MouseButton button, QPoint pos);

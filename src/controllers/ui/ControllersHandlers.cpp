@@ -1,0 +1,44 @@
+#include "controllers/ui/ControllersHandlers.h"
+
+namespace kvr {
+
+ControllersHandlers::ControllersHandlers(AppState &state, SiteData &site, LoggerChannel &channel, MainShell &shell,
+                                         MessageService &messages, QWidget *mainWindow, Hooks hooks)
+    : m_state(state), m_site(site), m_messages(messages), m_mainWindow(mainWindow), m_hooks(std::move(hooks)),
+      m_transfers(state, site, channel, shell, messages, m_hooks.transfers)
+{
+}
+
+void ControllersHandlers::ControllersMenuItemClick()
+{
+    if (m_window) // already open (the menu is reachable while a transfer waits)
+        return;
+    TDisplayControllersForm::Hooks hooks;
+    hooks.saveSiteData = m_hooks.transfers.saveSiteData;
+    hooks.readSendSettingsChecked = m_hooks.readSendSettingsChecked;
+    hooks.writeSendSettingsChecked = m_hooks.writeSendSettingsChecked;
+    TDisplayControllersForm::run(m_state, m_site, m_messages, m_transfers, std::move(hooks), m_mainWindow,
+                                 [this](TDisplayControllersForm *window) { m_window = window; });
+}
+
+void ControllersHandlers::GetSettingsFromLoggerMenuItemClick()
+{
+    if (m_state.Busy)
+        return;
+    m_transfers.GetSettingsFromLoggerMenuItemClick();
+}
+
+void ControllersHandlers::SendSettingsToLoggerMenuItemClick()
+{
+    if (m_state.Busy)
+        return;
+    m_transfers.SendSettingsToLoggerMenuItemClick();
+}
+
+void ControllersHandlers::SetLoggerOnline(bool online)
+{
+    if (m_window)
+        m_window->SetLoggerOnline(online);
+}
+
+} // namespace kvr
