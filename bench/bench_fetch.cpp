@@ -7,15 +7,19 @@
 // acknowledgement (4). At 11,520 bytes a second that is 88.9 ms, so the line
 // carries at most 1,125 events a second.
 //
-//   BM_FetchRoad/0  the whole road as the program runs it: retrieval, the
-//                   decoder with the user and controller fetches it makes,
-//                   the data-file saves they cause, the live list and the
-//                   day files.
-//   BM_FetchRoad/1  the same without the decoder's fetches and saves: what
-//                   the link, retrieval, decoding and logging make of the
-//                   line by themselves.
-//   BM_BlockWire    one block round at a time through the link's own reads
+//   BM_FetchRoad/0/P/1  the whole road as the program runs it: retrieval,
+//                   the pending-records file, the decoder with the user and
+//                   controller fetches it makes, the data-file saves they
+//                   cause, the live list and the day files.
+//   BM_FetchRoad/1/P/1  the same without the decoder's fetches and saves:
+//                   what the link, retrieval, decoding and logging make of
+//                   the line by themselves.
+//   BM_FetchRoad/1/P/0  that without the pending-records file.
+//   BM_BlockWire/P  one block round at a time through the link's own reads
 //                   and writes, split into the waits of the wire.
+// P = 1: the simulated logger makes its own pauses (1 ms before a frame
+// reply, 2 ms before a block); P = 0: it leaves them out (--no-pauses), so
+// what is left besides the bytes is the program's.
 #include "../tests/link/SimProcess.h"
 #include "../tests/support/FakeMessageService.h"
 #include "../tests/support/FakeShell.h"
@@ -89,10 +93,33 @@ public:
             records += FrameCodec::blockLength(reply) / 10;
         return ok;
     }
+    bool sendLoggerCommandMeanwhile(const QByteArray &command, QByteArray &reply, int count, int firstByteTimeoutMs,
+                                    bool *late, const std::function<void()> &meanwhile) override
+    {
+        QElapsedTimer t;
+        t.start();
+        qint64 workNs = 0;
+        const bool ok = m_link.sendLoggerCommandMeanwhile(command, reply, count, firstByteTimeoutMs, late, [&] {
+            QElapsedTimer w;
+            w.start();
+            meanwhile();
+            workNs = w.nsecsElapsed();
+        });
+        const char code = command.at(1);
+        // The overlapped work is the caller's; what is left is the wait.
+        nanoseconds[code] += t.nsecsElapsed() - workNs;
+        overlappedNs += workNs;
+        ++calls[code];
+        wireBytes += command.size() + 4 + 3 + 1 + (ok ? reply.size() : 0);
+        if (ok && code == 'F')
+            records += FrameCodec::blockLength(reply) / 10;
+        return ok;
+    }
     bool sendFrame(const QByteArray &command) override { return m_link.sendFrame(command); }
 
     std::map<char, qint64> nanoseconds;
     std::map<char, int> calls;
+    qint64 overlappedNs = 0; // the caller's work done while the logger answered
     qint64 wireBytes = 0;
     int records = 0;
 
@@ -115,7 +142,7 @@ public:
     }
     bool fetchLoggerController(int slot) override
     {
-        return m_enabled && !m_controllers.FetchLoggerController(slot);
+        return m_enabled && m_controllers.FetchLoggerController(slot);
     }
     void saveSiteData() override
     {
@@ -152,11 +179,14 @@ struct Road {
     QuietView view;
     std::unique_ptr<LoggerConnection> connection;
 
-    bool start(benchmark::State &st)
+    bool start(benchmark::State &st, bool pauses)
     {
         // Line-paced; preloaded events only, no traffic meanwhile.
-        if (!sim.start({QStringLiteral("--op-scale"), QStringLiteral("0"), QStringLiteral("--preload"),
-                        QString::number(Events), QStringLiteral("--seed"), QStringLiteral("5")})) {
+        QStringList options{QStringLiteral("--op-scale"), QStringLiteral("0"), QStringLiteral("--preload"),
+                            QString::number(Events), QStringLiteral("--seed"), QStringLiteral("5")};
+        if (!pauses)
+            options << QStringLiteral("--no-pauses");
+        if (!sim.start(options)) {
             st.SkipWithError(qPrintable(sim.error()));
             return false;
         }
@@ -196,10 +226,12 @@ double ms(qint64 ns)
 void BM_FetchRoad(benchmark::State &st)
 {
     const bool decoderFetches = st.range(0) == 0;
+    const bool pauses = st.range(1) == 1;
+    const bool journal = st.range(2) == 1;
     for (auto _ : st) {
         st.PauseTiming();
         Road road;
-        if (!road.start(st))
+        if (!road.start(st, pauses))
             return;
         if (!road.takeSiteFromLogger()) {
             st.SkipWithError("no users or controllers from the logger");
@@ -213,19 +245,18 @@ void BM_FetchRoad(benchmark::State &st)
         TimedChannel channel(road.link);
         Sync sync(channel, road.shell, road.messages, *road.site, store, decoderFetches);
         EventDecoder decoder(*road.site, sync);
-        qint64 listNs = 0, appendNs = 0;
+        qint64 logNs = 0;
         int logged = 0;
         EventRetriever retriever(channel, road.shell, decoder, [&](const EventStruct &e) {
-            // What EventLog::LogEvent does, timed in its two halves.
+            // The live list, the day file (or the pending file behind a failed append).
             QElapsedTimer t;
             t.start();
-            log.AddEventToList(e);
-            listNs += t.nsecsElapsed();
-            t.restart();
-            file.AppendEventToFile(e);
-            appendNs += t.nsecsElapsed();
+            log.LogEvent(e);
+            logNs += t.nsecsElapsed();
             ++logged;
         });
+        if (journal)
+            retriever.setPending(&log.pending());
         st.ResumeTiming();
 
         QElapsedTimer total;
@@ -254,21 +285,30 @@ void BM_FetchRoad(benchmark::State &st)
         st.counters["A_J_calls"] = channel.calls['A'] + channel.calls['J'];
         st.counters["save_ms_block"] = ms(sync.saveNs) / blocks;
         st.counters["saves"] = sync.saves;
-        st.counters["list_ms_block"] = ms(listNs) / blocks;
-        st.counters["append_ms_block"] = ms(appendNs) / blocks;
-        // The rest is the decoder itself and the loop around it.
-        st.counters["decode_ms_block"] = ms(totalNs - channelNs - listNs - appendNs - sync.saveNs) / blocks;
+        st.counters["log_ms_block"] = ms(logNs) / blocks;
+        st.counters["log_overlapped_ms_block"] = ms(channel.overlappedNs) / blocks;
+        // What is not overlapped with the logger's answer: the decoder,
+        // keeping each block in the pending file (pushed to the disk), the
+        // last block's logging and the loop around them.
+        st.counters["rest_ms_block"] = ms(totalNs - channelNs - channel.overlappedNs - sync.saveNs) / blocks;
         st.ResumeTiming();
     }
 }
-BENCHMARK(BM_FetchRoad)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FetchRoad)
+    ->Args({0, 1, 1})
+    ->Args({1, 1, 1})
+    ->Args({1, 0, 1})
+    ->Args({1, 0, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_BlockWire(benchmark::State &st)
 {
     for (auto _ : st) {
         st.PauseTiming();
         Road road;
-        if (!road.start(st))
+        if (!road.start(st, st.range(0) == 1))
             return;
         st.ResumeTiming();
 
@@ -331,7 +371,7 @@ void BM_BlockWire(benchmark::State &st)
         st.ResumeTiming();
     }
 }
-BENCHMARK(BM_BlockWire)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BlockWire)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -61,7 +61,8 @@ QStringList ControlInterpreter::helpText()
         u"opscale F                  scale of the controller operation times (1 = real)"_s,
         u"heldcode CTRL USER CODE [MODES]  controller CTRL (1..8) holds CODE for user slot USER (0..799)"_s,
         u"                           that the logger has not got, until an upload (q); MODES hex, default 1"_s,
-        u"fault KIND[=P][:HOW]       HOW: once (default), always, off, a probability or a percentage;"_s,
+        u"fault KIND[=P][@C][:HOW]   HOW: once (default), always, off, a probability or a percentage;"_s,
+        u"                           @C: only frames of command code C (a letter or a number)"_s,
         u"                           KIND: "_s + FaultPlan::names().join(u' ') + u"; fault off clears all"_s,
         u"unplug [MS]                pull the adapter out (back in after MS milliseconds if given)"_s,
         u"replug                     plug it back in"_s,
@@ -164,7 +165,7 @@ QStringList ControlInterpreter::execute(const QString &line, qint64 nowMs)
     if (cmd == u"fault" || cmd == u"faults") {
         QString error;
         if (args.size() != 2 || !m_device.faults().apply(args[1], &error))
-            return failed(error.isEmpty() ? u"fault takes KIND[=PARAM][:HOW] or off"_s : error);
+            return failed(error.isEmpty() ? u"fault takes KIND[=PARAM][@CODE][:HOW] or off"_s : error);
         return {Ok};
     }
     if (cmd == u"unplug" || cmd == u"replug" || cmd == u"quit") {

@@ -11,6 +11,16 @@ const char16_t *const faultNames[FaultPlan::FaultCount] = {
 };
 const int defaultParameters[FaultPlan::FaultCount] = {0, 0, 0, 0, 0, 0, 250, 4, 3000, 2000};
 
+// "A" (a letter stands for its own code), "20" or "0x14"; -1 when it is none.
+int commandCode(QStringView text)
+{
+    if (text.size() == 1 && text.at(0).isLetter())
+        return text.at(0).unicode() < 128 ? int(text.at(0).unicode()) : -1;
+    bool ok = false;
+    const int code = text.startsWith(u"0x", Qt::CaseInsensitive) ? text.sliced(2).toInt(&ok, 16) : text.toInt(&ok);
+    return ok && code >= 0 && code <= 255 ? code : -1;
+}
+
 } // namespace
 
 QString FaultPlan::nameOf(Fault f)
@@ -40,6 +50,8 @@ void FaultPlan::clearAll()
 bool FaultPlan::fire(Fault f)
 {
     State &s = m_state[int(f)];
+    if (s.aim >= 0 && s.aim != m_frameCode)
+        return false;
     if (s.shots > 0) {
         --s.shots;
         return true;
@@ -59,8 +71,11 @@ bool FaultPlan::apply(QStringView text, QString *errorOut)
     const qsizetype colon = trimmed.indexOf(u':');
     const QStringView head = colon < 0 ? trimmed : trimmed.left(colon);
     const QStringView how = colon < 0 ? QStringView(u"once") : trimmed.sliced(colon + 1);
-    const qsizetype eq = head.indexOf(u'=');
-    const QStringView name = eq < 0 ? head : head.left(eq);
+    const qsizetype at = head.indexOf(u'@');
+    const QStringView aimed = at < 0 ? QStringView() : head.sliced(at + 1);
+    const QStringView spec = at < 0 ? head : head.left(at);
+    const qsizetype eq = spec.indexOf(u'=');
+    const QStringView name = eq < 0 ? spec : spec.left(eq);
     int index = -1;
     for (int i = 0; i < FaultCount; ++i)
         if (name.compare(QStringView(faultNames[i]), Qt::CaseInsensitive) == 0)
@@ -70,15 +85,21 @@ bool FaultPlan::apply(QStringView text, QString *errorOut)
         return false;
     }
     const Fault f = Fault(index);
+    int code = -1;
+    if (at >= 0 && (code = commandCode(aimed)) < 0) {
+        *error = u"bad command code in \"%1\": a letter or a number 0..255"_s.arg(head.toString());
+        return false;
+    }
     if (eq >= 0) {
         bool ok = false;
-        const int p = head.sliced(eq + 1).toInt(&ok);
+        const int p = spec.sliced(eq + 1).toInt(&ok);
         if (!ok || p < 0) {
             *error = u"bad parameter in \"%1\""_s.arg(head.toString());
             return false;
         }
         setParameter(f, p);
     }
+    setAim(f, code);
     if (how.compare(u"once", Qt::CaseInsensitive) == 0) {
         addShots(f);
     } else if (how.compare(u"off", Qt::CaseInsensitive) == 0) {
@@ -111,6 +132,9 @@ QStringList FaultPlan::describe() const
         QString line = u"fault %1"_s.arg(QString::fromUtf16(faultNames[i]));
         if (s.parameter != defaultParameters[i] || i == int(Fault::SlowFirst) || i == int(Fault::Garbage))
             line += u"=%1"_s.arg(s.parameter);
+        if (s.aim >= 0)
+            line += (s.aim >= 'A' && s.aim <= 'z' && QChar(s.aim).isLetter()) ? u"@%1"_s.arg(QChar(s.aim))
+                                                                                : u"@%1"_s.arg(s.aim);
         if (s.shots > 0)
             line += u" once x%1"_s.arg(s.shots);
         if (s.rate > 0)

@@ -31,17 +31,25 @@ public:
     void setRate(Fault f, double probability) { m_state[int(f)].rate = qBound(0.0, probability, 1.0); }
     void setParameter(Fault f, int value) { m_state[int(f)].parameter = value; }
     int parameter(Fault f) const { return m_state[int(f)].parameter; }
+    // Aims a fault at frames with one command code only (-1: at every frame).
+    void setAim(Fault f, int code) { m_state[int(f)].aim = code; }
+    int aim(Fault f) const { return m_state[int(f)].aim; }
+    // The command code of the frame being answered, for aimed faults.
+    void setFrameCode(int code) { m_frameCode = code; }
     void clear(Fault f);
     void clearAll();
     int shots(Fault f) const { return m_state[int(f)].shots; }
     double rate(Fault f) const { return m_state[int(f)].rate; }
 
-    // Whether the fault strikes now; uses up a shot first, else throws the dice.
+    // Whether the fault strikes now; uses up a shot first, else throws the
+    // dice. A fault aimed at another code than the frame's does not strike
+    // and keeps its shots.
     bool fire(Fault f);
     SimRandom &random() { return m_rng; }
 
-    // "KIND[=PARAM][:once|:off|:always|:P|:P%]" as on the command line and the
-    // control channel; "off" alone clears every fault.
+    // "KIND[=PARAM][@CODE][:once|:off|:always|:P|:P%]" as on the command line
+    // and the control channel; "off" alone clears every fault. CODE is a
+    // letter ("A") or a number (20, 0x14).
     bool apply(QStringView text, QString *error);
     QStringList describe() const;
     static QString nameOf(Fault f);
@@ -52,8 +60,10 @@ private:
         int shots = 0;
         double rate = 0;
         int parameter = 0;
+        int aim = -1;
     };
     State m_state[FaultCount] = {{}, {}, {}, {}, {}, {}, {0, 0, 250}, {0, 0, 4}, {0, 0, 3000}, {0, 0, 2000}};
+    int m_frameCode = -1;
     SimRandom m_rng;
 };
 

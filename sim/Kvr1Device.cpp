@@ -254,6 +254,7 @@ bool Kvr1Device::accepts(const Frame &f) const
 
 void Kvr1Device::handle(const Frame &f, qint64 nowMs)
 {
+    m_faults.setFrameCode(f.code);
     if (nowMs < m_deafUntilMs)
         return; // still starting up
     if (f.code == AckBlock && m_faults.fire(Fault::Reboot)) {

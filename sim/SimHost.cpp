@@ -172,8 +172,11 @@ void SimHost::pumpOutput()
     if (!isPlugged())
         return;
     const qint64 now = nowUs();
-    for (const OutputChunk &c : chunks)
+    for (OutputChunk c : chunks) {
+        if (!m_options.pauses)
+            c.gapMs = 0;
         m_out.enqueue(c, now);
+    }
     writeDue();
 }
 

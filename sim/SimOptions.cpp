@@ -30,19 +30,21 @@ SimOptions::Outcome SimOptions::parse(const QStringList &arguments, SimOptions *
     const QCommandLineOption series(u"series"_s, u"Digit and letter of the frame reply (default 3b)."_s,
                                     u"DL"_s);
     const QCommandLineOption noPace(u"no-pace"_s, u"Send answers at once instead of at 115200 baud."_s);
+    const QCommandLineOption noPauses(
+        u"no-pauses"_s, u"Leave out the logger's own pauses before the parts of an answer (the pace stays)."_s);
     const QCommandLineOption opScale(
         u"op-scale"_s, u"Scale the controller operation times, e.g. 0.01 for tests (default 1)."_s, u"F"_s);
     const QCommandLineOption buffer(u"buffer"_s, u"Events the logger keeps (default 20000)."_s, u"N"_s);
     const QCommandLineOption fault(
         u"fault"_s,
-        u"A fault, KIND[=P][:once|:always|:off|:PROBABILITY|:PERCENT%]; repeatable. Kinds: "_s +
+        u"A fault, KIND[=P][@CODE][:once|:always|:off|:PROBABILITY|:PERCENT%]; repeatable. Kinds: "_s +
             FaultPlan::names().join(u", "_s) + u"."_s,
         u"FAULT"_s);
     const QCommandLineOption noStdin(u"no-stdin"_s, u"Do not read control commands from standard input."_s);
     const QCommandLineOption record(
         u"record"_s, u"Write every event record handed out (F) and acknowledged (G) to PATH."_s, u"PATH"_s);
-    p.addOptions(
-        {help, link, control, rate, seed, preload, series, noPace, opScale, buffer, fault, noStdin, record});
+    p.addOptions({help, link, control, rate, seed, preload, series, noPace, noPauses, opScale, buffer, fault,
+                  noStdin, record});
 
     if (!p.parse(arguments)) {
         *message = p.errorText();
@@ -76,6 +78,7 @@ SimOptions::Outcome SimOptions::parse(const QStringList &arguments, SimOptions *
             return bad(u"series"_s);
     }
     o->pace = !p.isSet(noPace);
+    o->pauses = !p.isSet(noPauses);
     if (p.isSet(opScale) &&
         ((o->operationScale = p.value(opScale).toDouble(&ok)), !ok || o->operationScale < 0))
         return bad(u"op-scale"_s);

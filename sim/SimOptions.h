@@ -16,6 +16,7 @@ struct SimOptions {
     int preload = 0;
     QByteArray series = QByteArrayLiteral("3b");
     bool pace = true; // 115200 baud pacing of the answers
+    bool pauses = true; // the logger's own pauses before the parts of an answer
     double operationScale = 1.0;
     int bufferCapacity = 20000;
     QStringList faults; // fault settings, as for the "fault" command

@@ -22,13 +22,13 @@ QByteArray LoggerControllerFetch::command(int slot)
 bool LoggerControllerFetch::FetchLoggerController(int slot)
 {
     if (slot < 0 || slot >= ControllerCount)
-        return true;
+        return false;
     QByteArray reply;
     if (!m_channel.sendLoggerCommand(command(slot), reply, ReplySize, ReplyTimeoutMs, false) ||
         reply.size() < LoggerControllerRecord::Size)
-        return true;
+        return false;
     m_site.Controllers[slot] = LoggerControllerRecord::decode(reply);
-    return false;
+    return true;
 }
 
 } // namespace kvr

@@ -13,9 +13,9 @@ class LoggerControllerFetch {
 public:
     LoggerControllerFetch(LoggerChannel &channel, SiteData &site);
 
-    // Slot 0..7. Returns true when it failed; a failure changes nothing and
-    // shows nothing. Does not save: the caller decides.
-    bool FetchLoggerController(int slot);
+    // Slot 0..7. True when the record arrived and was taken; a failure
+    // changes nothing and shows nothing. Does not save: the caller decides.
+    [[nodiscard]] bool FetchLoggerController(int slot);
 
     static QByteArray command(int slot);  // 2, 'J', slot
     static constexpr int ReplySize = 116; // the record, then 2 bytes we ignore

@@ -9,7 +9,8 @@
 namespace kvr {
 
 EventLog::EventLog(AppState &state, const Clock &clock, EventListModel &liveList, EventLogFile &file)
-    : m_state(state), m_clock(clock), m_liveList(liveList), m_file(file)
+    : m_state(state), m_clock(clock), m_liveList(liveList), m_file(file),
+      m_pending([&file] { return file.folder(); }, [&file](const QString &name) { file.reportWriteError(name); })
 {
 }
 
@@ -19,10 +20,28 @@ bool EventLog::AddEventToList(const EventStruct &event, EventListModel *list)
     return (list ? *list : m_liveList).append(event, moment);
 }
 
-void EventLog::LogEvent(const EventStruct &event)
+bool EventLog::LogEvent(const EventStruct &event)
 {
     AddEventToList(event);
-    m_file.AppendEventToFile(event);
+    // Behind an event that waits for its file, every later one waits too:
+    // a day file gets its records in the order they came.
+    if (!m_pending.hasHeldEvents() && m_file.AppendEventToFile(event))
+        return true;
+    m_pending.holdEvent(event, true);
+    return false;
+}
+
+bool EventLog::fileHeldEvents()
+{
+    while (m_pending.hasHeldEvents()) {
+        const PendingRecords::Held held = m_pending.firstHeldEvent();
+        if (!m_file.AppendEventToFile(held.event))
+            return false;
+        if (!held.shown) // left by an earlier run
+            AddEventToList(held.event);
+        m_pending.heldEventFiled();
+    }
+    return true;
 }
 
 void EventLog::LogSoftwareEvent(EventStruct event)

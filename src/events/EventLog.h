@@ -1,5 +1,6 @@
 #pragma once
 #include "events/EventStruct.h"
+#include "events/PendingRecords.h"
 
 namespace kvr {
 
@@ -9,12 +10,20 @@ class EventListModel;
 class EventLogFile;
 
 // The one way in for every event the program accepts: it is shown in the
-// live list and appended to its day's file, always both.
+// live list and appended to its day's file, always both. An event whose
+// append fails is not lost: it waits in the pending-records file, and the
+// events after it wait behind it, until fileHeldEvents() gets them into
+// their files in their order.
 class EventLog {
 public:
     EventLog(AppState &state, const Clock &clock, EventListModel &liveList, EventLogFile &file);
 
-    void LogEvent(const EventStruct &event);
+    // True when the event went to its file now; false when it waits.
+    bool LogEvent(const EventStruct &event);
+    // Appends the waiting events, oldest first, up to the first that still
+    // fails. True when none is left waiting.
+    bool fileHeldEvents();
+    PendingRecords &pending() { return m_pending; }
     // The program's own events (kind 201): stamped with the present time.
     void LogSoftwareEvent(EventStruct event);
     // A row for the event in `list`, or in the live list (newest 200) when
@@ -29,6 +38,7 @@ private:
     const Clock &m_clock;
     EventListModel &m_liveList;
     EventLogFile &m_file;
+    PendingRecords m_pending;
 };
 
 } // namespace kvr

@@ -134,7 +134,7 @@ bool EventLogFile::AppendEventToFile(const EventStruct &event)
         written = written && file.error() == QFileDevice::NoError;
     }
     if (!written)
-        m_messages.error(u"Error"_s, u"Error writing event to file\r\r"_s + name);
+        reportWriteError(name);
     return written;
 }
 
@@ -153,6 +153,13 @@ qint64 EventLogFile::completeLength(const QByteArray &content)
             return at;
         at = end;
     }
+}
+
+void EventLogFile::reportWriteError(const QString &name)
+{
+    // Told without waiting: the event is kept and filed once the file can
+    // be written again, and collecting must go on meanwhile.
+    m_messages.notice({u"Error"_s, u"Error writing event to file\r\r"_s + name, MsgIcon::Error, MsgOk, MsgOk});
 }
 
 bool EventLogFile::ReadEventRecord(QIODevice &file, EventStruct &event)

@@ -28,12 +28,15 @@ public:
     EventLogFile(const AppState &state, MessageService &messages, const Clock &clock);
 
     // Appends the event to its file, creating the folder and the file when
-    // needed. A failure shows "Error writing event to file" with the file's
-    // name and returns false; nothing is retried. A failed append leaves the
-    // file as it was, and the first append of a run to a file cuts an
-    // incomplete record off its end (a power cut or a full disk in an
-    // earlier run), so a new record never lands behind half of an old one.
+    // needed. A failure brings up the notice "Error writing event to file"
+    // with the file's name and returns false; the caller keeps the event. A
+    // failed append leaves the file as it was, and the first append of a run
+    // to a file cuts an incomplete record off its end (a power cut or a full
+    // disk in an earlier run), so a new record never lands behind half of an
+    // old one.
     bool AppendEventToFile(const EventStruct &event);
+    // The notice of a failed append, for a file of the logs folder.
+    void reportWriteError(const QString &name);
 
     // Fills `event` with the next record of `file`. Returns true when no
     // complete record could be read (end of file, a truncated record, a read

@@ -34,11 +34,25 @@ bool EventRetriever::GetNewEvents(bool quiet)
     if (ownBusy)
         m_shell.beginBusy();
 
+    logKeptBlocks();
     bool result = true;
+    // The previous block's events, decoded (its fetches done, in their place
+    // on the line) but not yet logged: they are logged while the logger
+    // sends the next block.
+    Decoded unlogged;
+    const auto logUnlogged = [this, &unlogged] {
+        logDecoded(unlogged);
+        unlogged = {};
+    };
     for (;;) {
         QByteArray reply;
         bool late = false;
-        if (!m_channel.sendLoggerCommand(oneByteCommand('F'), reply, 2, BlockTimeoutMs, false, &late)) {
+        const bool got = unlogged.block
+                             ? m_channel.sendLoggerCommandMeanwhile(oneByteCommand('F'), reply, 2, BlockTimeoutMs,
+                                                                    &late, logUnlogged)
+                             : m_channel.sendLoggerCommand(oneByteCommand('F'), reply, 2, BlockTimeoutMs, false,
+                                                           &late);
+        if (!got) {
             result = false;
             break;
         }
@@ -48,14 +62,30 @@ bool EventRetriever::GetNewEvents(bool quiet)
             result = false;
             break;
         }
+        const int records = length / RecordSize;
+        // Once acknowledged the logger forgets the block: keep it first
+        // where a crash cannot take it. What cannot be kept is not
+        // acknowledged; the logger hands it out again next time.
+        if (m_pending && records > 0 && !m_pending->keepBlock(reply, late)) {
+            result = false;
+            break;
+        }
         // Acknowledge at once, before decoding (which may start transactions
         // of its own); the outcome does not matter.
         QByteArray none;
         m_channel.sendLoggerCommand(oneByteCommand('G'), none, 0, BlockTimeoutMs, false);
-        const int records = logBlock(reply, late);
+        if (records > 0) {
+            PendingRecords::Block block;
+            block.reply = reply;
+            block.late = late;
+            block.strayPending = late;
+            unlogged = decodeBlock(block);
+        }
         if (quiet || records == 0)
             break;
     }
+    if (unlogged.block)
+        logUnlogged();
 
     if (ownBusy)
         m_shell.endBusy();
@@ -63,34 +93,55 @@ bool EventRetriever::GetNewEvents(bool quiet)
     return result;
 }
 
-int EventRetriever::logBlock(const QByteArray &reply, bool late)
+void EventRetriever::logKeptBlocks()
 {
-    const int length = uint8_t(reply[0]) << 8 | uint8_t(reply[1]);
+    while (m_pending && m_pending->hasBlocks())
+        logDecoded(decodeBlock(m_pending->firstBlock()));
+}
+
+EventRetriever::Decoded EventRetriever::decodeBlock(const PendingRecords::Block &block)
+{
+    Decoded decoded;
+    decoded.block = true;
+    const QByteArray &reply = block.reply;
+    const int length = reply.size() >= 2 ? (uint8_t(reply[0]) << 8 | uint8_t(reply[1])) : 0;
     const int records = length / RecordSize;
     // With a late byte the logger sent one data byte more than it announced:
     // a stray byte sits somewhere among the records.
-    const qsizetype dataEnd = std::min<qsizetype>(reply.size(), 2 + length + (late ? 1 : 0));
+    const qsizetype dataEnd = std::min<qsizetype>(reply.size(), 2 + length + (block.late ? 1 : 0));
     const auto *data = reinterpret_cast<const uint8_t *>(reply.constData());
 
-    bool strayPending = late;
-    qsizetype shift = 0;
-    for (int i = 0; i < records; ++i) {
+    bool strayPending = block.strayPending;
+    qsizetype shift = block.shift;
+    for (int i = block.next; i < records; ++i) {
         const qsizetype at = 2 + qsizetype(i) * RecordSize + shift;
         if (at + RecordSize > dataEnd)
             break;
         EventStruct event;
-        if (m_decoder.DecodeEvent(data + at, event)) {
-            m_logEvent(event);
-        } else if (strayPending && at + 1 + RecordSize <= dataEnd &&
-                   m_decoder.DecodeEvent(data + at + 1, event)) {
+        bool ok = m_decoder.DecodeEvent(data + at, event);
+        if (!ok && strayPending && at + 1 + RecordSize <= dataEnd && m_decoder.DecodeEvent(data + at + 1, event)) {
             // The stray byte was in front of this record: every record from
             // here on sits one byte later.
-            m_logEvent(event);
+            ok = true;
             strayPending = false;
             shift = 1;
         }
+        if (ok)
+            decoded.events.append({event, i + 1, int(shift), strayPending});
     }
-    return records;
+    return decoded;
+}
+
+void EventRetriever::logDecoded(const Decoded &decoded)
+{
+    for (const DecodedEvent &d : decoded.events) {
+        m_logEvent(d.event);
+        // Logged: a restart goes on after this record.
+        if (m_pending)
+            m_pending->blockProgress(d.next, d.shift, d.strayPending);
+    }
+    if (m_pending && decoded.block)
+        m_pending->finishBlock();
 }
 
 } // namespace kvr

@@ -1,7 +1,9 @@
 #pragma once
 #include "events/EventStruct.h"
+#include "events/PendingRecords.h"
 
 #include <QByteArray>
+#include <QList>
 
 #include <functional>
 
@@ -13,11 +15,20 @@ class MainShell;
 
 // Collects the events waiting in the logger: block by block with 'F', each
 // block acknowledged with 'G' before its records are decoded and logged.
+// With a pending-records file the block is kept there before 'G', and its
+// records leave it as they are logged.
 class EventRetriever {
 public:
     using LogEventFn = std::function<void(const EventStruct &)>;
 
     EventRetriever(LoggerChannel &channel, MainShell &shell, EventDecoder &decoder, LogEventFn logEvent);
+
+    // Where received blocks are kept until their records are logged.
+    void setPending(PendingRecords *pending) { m_pending = pending; }
+    // Decodes and logs what is left of kept blocks (a previous run's, or
+    // this run's cut short), oldest first. GetNewEvents does it before it
+    // fetches anything new.
+    void logKeptBlocks();
 
     // quiet: one block and no busy display (the first fetch after coming
     // online). Otherwise blocks follow until the logger sends an empty one or
@@ -31,10 +42,23 @@ public:
     static constexpr int BlockTimeoutMs = 200;
 
 private:
-    // Decodes and logs the records of one received block; returns N.
-    int logBlock(const QByteArray &reply, bool late);
+    struct DecodedEvent {
+        EventStruct event;
+        int next = 0; // the block's progress once this event is logged
+        int shift = 0;
+        bool strayPending = false;
+    };
+    struct Decoded {
+        bool block = false; // false: nothing decoded
+        QList<DecodedEvent> events;
+    };
+    // Decodes a block's records from where it stands (the decoder may fetch
+    // and save as it goes); logDecoded logs them and moves the kept block on.
+    Decoded decodeBlock(const PendingRecords::Block &block);
+    void logDecoded(const Decoded &decoded);
 
     LoggerChannel &m_channel;
+    PendingRecords *m_pending = nullptr;
     MainShell &m_shell;
     EventDecoder &m_decoder;
     LogEventFn m_logEvent;

@@ -4,6 +4,7 @@
 #include "app/MainShell.h"
 #include "events/EventRetriever.h"
 #include "link/LoggerChannel.h"
+#include "link/LoggerCommands.h"
 
 namespace kvr {
 
@@ -15,12 +16,7 @@ EventsTimerTick::EventsTimerTick(AppState &state, MainShell &shell, TickConnecti
 
 int EventsTimerTick::QueryEventCount()
 {
-    QByteArray command(1, '\x01');
-    command.append('E');
-    QByteArray reply;
-    if (!m_channel.sendLoggerCommand(command, reply, 2, 200, false) || reply.size() < 2)
-        return -1;
-    return uint8_t(reply[0]) << 8 | uint8_t(reply[1]);
+    return LoggerCommands::queryEventCount(m_channel);
 }
 
 void EventsTimerTick::eventCheck()
@@ -39,6 +35,11 @@ void EventsTimerTick::pingAndApply()
 
 void EventsTimerTick::onTick(bool autoCheck)
 {
+    // A tick pumped while another exchange waits on the line (a ping after a
+    // log-in, an operator's command) skips its turn: its own commands would
+    // be refused, and a refusal is no news of the logger.
+    if (m_channel.lineBusy())
+        return;
     m_shell.setEventsTimerEnabled(false);
 
     const bool portsChanged = m_connection.refreshPortList();

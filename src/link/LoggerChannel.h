@@ -1,6 +1,8 @@
 #pragma once
 #include <QByteArray>
 
+#include <functional>
+
 namespace kvr {
 
 // One exchange with the logger. The command buffer is N, the command code and
@@ -18,8 +20,26 @@ public:
     virtual bool sendLoggerCommand(const QByteArray &command, QByteArray &reply, int count,
                                    int firstByteTimeoutMs, bool showBusy, bool *late = nullptr) = 0;
 
+    // The same transaction without a busy display, running `meanwhile` once
+    // while the logger answers (the frame is out, the reply on its way), so
+    // work of the caller's own overlaps the wait. It runs whatever the
+    // outcome. This default does the work first.
+    virtual bool sendLoggerCommandMeanwhile(const QByteArray &command, QByteArray &reply, int count,
+                                            int firstByteTimeoutMs, bool *late,
+                                            const std::function<void()> &meanwhile)
+    {
+        meanwhile();
+        return sendLoggerCommand(command, reply, count, firstByteTimeoutMs, false, late);
+    }
+
     // A bare frame: only the 3-byte frame reply is awaited.
     virtual bool sendFrame(const QByteArray &command) = 0;
+
+    // True while a frame or transaction waits on the line. A command started
+    // then (from a window message pumped during the wait) is refused at once
+    // and nothing is sent: that refusal says nothing about the logger, so a
+    // caller that can tell asks here first and waits its turn.
+    virtual bool lineBusy() const { return false; }
 };
 
 } // namespace kvr

@@ -152,6 +152,13 @@ bool LoggerConnection::pingLogger()
     return m_link.sendFrame(PresenceCommand);
 }
 
+void LoggerConnection::checkPresence()
+{
+    if (m_link.lineBusy())
+        return;
+    setLoggerOnline(pingLogger());
+}
+
 void LoggerConnection::pollLoggerStatus()
 {
     QByteArray reply;

@@ -36,6 +36,9 @@ public:
     void openLoggerPort(int n, bool forced, bool reportErrors);
     // The presence check: a bare 'p' frame answered by a valid frame reply.
     bool pingLogger();
+    // Pings and applies the answer. While another exchange waits on the line
+    // the ping would be refused, which is no answer: the state stays.
+    void checkPresence();
     // Reads the logger's status block for its daylight-saving offset.
     void pollLoggerStatus();
     // Applies a check result to the indicators, the menus and the state;

@@ -211,13 +211,17 @@ bool LoggerLink::drainInput()
     return ok;
 }
 
-bool LoggerLink::exchangeFrame(const QByteArray &frame)
+bool LoggerLink::exchangeFrame(const QByteArray &frame, const std::function<void()> &meanwhile)
 {
     const bool savedBusy = m_state.Busy;
     m_state.Busy = true;
     bool ok = false;
     if (m_port->isOpen() && drainInput()) {
         writeToLogger(frame.constData(), static_cast<int>(frame.size()));
+        // The answer collects in the port's buffer meanwhile; the frame
+        // reply's time-out starts only after the work.
+        if (meanwhile)
+            meanwhile();
         QByteArray reply(FrameCodec::FrameReplySize, '\0');
         reply.truncate(readFromLogger(reply.data(), FrameCodec::FrameReplySize, FrameReplyTimeoutMs));
         ok = FrameCodec::isValidFrameReply(reply);
@@ -228,13 +232,44 @@ bool LoggerLink::exchangeFrame(const QByteArray &frame)
     return ok;
 }
 
+void LoggerLink::whenLineFree(QObject *context, std::function<void()> command)
+{
+    if (!m_exchanging) {
+        command();
+        return;
+    }
+    m_deferred.append({context, std::move(command)});
+}
+
+void LoggerLink::lineFreed()
+{
+    // From the event loop: the caller of the exchange that just ended still
+    // has the rest of its work (a retrieval its next block) to do first.
+    if (!m_deferred.isEmpty())
+        QTimer::singleShot(0, this, [this] { runDeferred(); });
+}
+
+void LoggerLink::runDeferred()
+{
+    while (!m_deferred.isEmpty() && !m_exchanging) {
+        const Deferred next = m_deferred.takeFirst();
+        if (next.context)
+            next.command();
+    }
+}
+
 bool LoggerLink::sendFrame(const QByteArray &command)
 {
     const QByteArray frame = FrameCodec::buildFrame(command);
     if (frame.isEmpty() || m_exchanging)
         return false;
-    const QScopedValueRollback<bool> guard(m_exchanging, true);
-    return exchangeFrame(frame);
+    bool ok = false;
+    {
+        const QScopedValueRollback<bool> guard(m_exchanging, true);
+        ok = exchangeFrame(frame);
+    }
+    lineFreed();
+    return ok;
 }
 
 bool LoggerLink::sendLoggerCommand(const QByteArray &command, QByteArray &reply, int count,
@@ -247,6 +282,38 @@ bool LoggerLink::sendLoggerCommand(const QByteArray &command, QByteArray &reply,
     // line would mix the two replies: it fails at once, nothing is sent.
     if (frame.isEmpty() || count < 0 || m_exchanging)
         return false;
+    const bool ok = exchangeCommand(frame, command, reply, count, firstByteTimeoutMs, showBusy, late);
+    lineFreed();
+    return ok;
+}
+
+bool LoggerLink::sendLoggerCommandMeanwhile(const QByteArray &command, QByteArray &reply, int count,
+                                            int firstByteTimeoutMs, bool *late,
+                                            const std::function<void()> &meanwhile)
+{
+    bool ran = false;
+    const auto once = [&] {
+        if (!ran) {
+            ran = true;
+            meanwhile();
+        }
+    };
+    if (late)
+        *late = false;
+    const QByteArray frame = FrameCodec::buildFrame(command);
+    bool ok = false;
+    if (!frame.isEmpty() && count >= 0 && !m_exchanging) {
+        ok = exchangeCommand(frame, command, reply, count, firstByteTimeoutMs, false, late, once);
+        lineFreed();
+    }
+    once(); // when the frame never went out
+    return ok;
+}
+
+bool LoggerLink::exchangeCommand(const QByteArray &frame, const QByteArray &command, QByteArray &reply,
+                                 int count, int firstByteTimeoutMs, bool showBusy, bool *late,
+                                 const std::function<void()> &meanwhile)
+{
     const QScopedValueRollback<bool> guard(m_exchanging, true);
     const auto code = static_cast<uint8_t>(command.at(1));
     const bool blockRule = code == FrameCodec::BlockCommand && count >= 2;
@@ -262,7 +329,7 @@ bool LoggerLink::sendLoggerCommand(const QByteArray &command, QByteArray &reply,
         m_shell.beginBusy();
 
     reply = QByteArray(count, '\0');
-    bool ok = exchangeFrame(frame);
+    bool ok = exchangeFrame(frame, meanwhile);
     if (ok) {
         char ack = 0;
         ok = readFromLogger(&ack, 1, FrameCodec::ackTimeoutMs(code)) == 1 &&

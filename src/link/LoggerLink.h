@@ -2,7 +2,9 @@
 #include "link/LoggerChannel.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSerialPort>
 #include <QString>
 
@@ -59,7 +61,16 @@ public:
 
     bool sendLoggerCommand(const QByteArray &command, QByteArray &reply, int count, int firstByteTimeoutMs,
                            bool showBusy, bool *late = nullptr) override;
+    bool sendLoggerCommandMeanwhile(const QByteArray &command, QByteArray &reply, int count,
+                                    int firstByteTimeoutMs, bool *late,
+                                    const std::function<void()> &meanwhile) override;
     bool sendFrame(const QByteArray &command) override;
+    bool lineBusy() const override { return m_exchanging; }
+
+    // Runs `command` now when the line is free; otherwise from the event loop
+    // once the exchange under way has ended (dropped if `context` is gone by
+    // then). For operator commands clicked while a quiet transaction waits.
+    void whenLineFree(QObject *context, std::function<void()> command);
 
     // Digit and letter of the last valid frame reply (zero bytes before one).
     QByteArray loggerSeries() const { return m_series; }
@@ -67,12 +78,19 @@ public:
     int readTimeoutConstantMs() const { return m_readTimeoutConstantMs; }
 
 private:
-    bool exchangeFrame(const QByteArray &frame);
+    // meanwhile (if any) runs right after the frame is written.
+    bool exchangeFrame(const QByteArray &frame, const std::function<void()> &meanwhile = {});
+    bool exchangeCommand(const QByteArray &frame, const QByteArray &command, QByteArray &reply, int count,
+                         int firstByteTimeoutMs, bool showBusy, bool *late,
+                         const std::function<void()> &meanwhile = {});
     // Waits until bytes are waiting, the port closes or fails, or the deadline passes.
     void waitForInput(qint64 deadlineMs);
     void onPortError(QSerialPort::SerialPortError error);
     void reportPendingFailure();
     bool usable() const;
+    // The outermost exchange has ended: start what waited for the line.
+    void lineFreed();
+    void runDeferred();
 
     AppState &m_state;
     MainShell &m_shell;
@@ -84,6 +102,11 @@ private:
     int m_readTimeoutConstantMs = DefaultReadTimeoutConstantMs;
     bool m_failurePending = false;
     bool m_exchanging = false; // a frame or transaction is waiting on the line
+    struct Deferred {
+        QPointer<QObject> context;
+        std::function<void()> command;
+    };
+    QList<Deferred> m_deferred;
 };
 
 } // namespace kvr

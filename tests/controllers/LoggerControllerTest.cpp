@@ -77,7 +77,7 @@ TEST(LoggerControllerFetch, SetsTheSlotOrFailsSilently)
         SCOPED_TRACE(c.name);
         channel.answers = {c.answer};
         channel.calls.clear();
-        EXPECT_EQ(fetch.FetchLoggerController(6), c.failed);
+        EXPECT_EQ(fetch.FetchLoggerController(6), !c.failed);
         ASSERT_EQ(channel.calls.size(), 1);
         EXPECT_EQ(channel.calls[0].command, QByteArray("\2J\6", 3));
         EXPECT_EQ(channel.calls[0].count, 116);
@@ -85,7 +85,7 @@ TEST(LoggerControllerFetch, SetsTheSlotOrFailsSilently)
         EXPECT_FALSE(channel.calls[0].showBusy);
         EXPECT_EQ(site.Controllers[6], c.failed ? before : sample());
     }
-    EXPECT_TRUE(fetch.FetchLoggerController(8)); // no such slot: nothing asked
+    EXPECT_FALSE(fetch.FetchLoggerController(8)); // no such slot: nothing asked
     EXPECT_EQ(channel.calls.size(), 1);
 }
 

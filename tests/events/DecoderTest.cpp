@@ -1,7 +1,11 @@
 #include "DecoderTestSite.h"
+#include "RetrieverFakeChannel.h"
+#include "support/FakeMessageService.h"
+#include "support/FakeShell.h"
 
 #include "events/EventDecoder.h"
 #include "events/EventKinds.h"
+#include "site/LoggerUserFetch.h"
 
 #include <gtest/gtest.h>
 
@@ -889,6 +893,60 @@ TEST(Decoder, ColourClassOfEveryKind)
     EXPECT_EQ(colourClassOfKind(200), 6);
     EXPECT_EQ(colourClassOfKind(201), 4);
     EXPECT_EQ(colourClassOfKind(255), 4);
+}
+
+TEST(Decoder, FactoryResetOfAControllerNotKnownYetAsksForItTwice)
+{
+    // The reset asks for the controller's new settings, and a controller of
+    // type 0 is asked for once its event is decoded: two 'J' for one event.
+    auto site = makeDecoderSite();
+    ASSERT_EQ(site->Controllers[4].Type, 0);
+    FakeSiteSync sync;
+    sync.onFetchController = [&](int slot) { site->Controllers[slot].Type = 1; };
+    EventDecoder decoder(*site, sync);
+    const auto raw = rawRecord({0x30, 0, 0xFF, 0xFE, 0, 0x40});
+    EventStruct event;
+    ASSERT_TRUE(decoder.DecodeEvent(raw.data(), event));
+    EXPECT_EQ(event.EventText, QStringLiteral("Factory Reset on Controller"));
+    EXPECT_EQ(sync.joined(), "J4 J4");
+}
+
+TEST(Decoder, AFailedUserFetchLeavesTheSlotAndTheNextEventAsksAgain)
+{
+    // The real fetch over a logger that does not acknowledge 'A': the access
+    // is logged with what the site knows, the slot (history included) stays
+    // as it was, and the next access by the same user fetches again.
+    auto site = makeDecoderSite();
+    site->Users[20].NameValidFrom = 5;
+    site->Users[20].OutputModes[0] = 0x06;
+    site->BackupUsers[0] = {20, QStringLiteral("Carla"), 4, 1};
+    const UserStruct before = site->Users[20];
+    const auto historyBefore = site->BackupUsers;
+
+    QStringList trace;
+    ScriptedChannel channel(trace);
+    channel.script['A'] = {{false, {}, false}, {false, {}, false}};
+    FakeShell shell;
+    FakeMessageService messages;
+    LoggerUserFetch fetch(channel, shell, messages, *site);
+    FakeSiteSync sync;
+    sync.onFetchUser = [&](int slot, bool takeName, bool takeCode) { fetch.FetchLoggerUser(slot, takeName, takeCode); };
+    EventDecoder decoder(*site, sync);
+
+    const auto raw = rawRecord({0x00, 0, 0, 20, 0x49, 0x10}); // Carl, who has no code yet, at Front
+    for (int i = 0; i < 2; ++i) {
+        EventStruct event;
+        ASSERT_TRUE(decoder.DecodeEvent(raw.data(), event));
+        EXPECT_EQ(event.EventText, QStringLiteral("Carl"));
+        EXPECT_EQ(event.ActionText, QStringLiteral("Momentary"));
+    }
+    EXPECT_EQ(trace.join(u' '), QStringLiteral("A A"));
+    EXPECT_EQ(site->Users[20], before);
+    EXPECT_EQ(site->BackupUsers, historyBefore);
+    ASSERT_EQ(messages.shown.size(), 2);
+    EXPECT_EQ(messages.shown[0].text,
+              QStringLiteral("Communication Error with Calvex Event Logger\r\rUsers not received."));
+    EXPECT_EQ(shell.busyDepth, 0);
 }
 
 } // namespace

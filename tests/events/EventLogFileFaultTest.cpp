@@ -66,13 +66,13 @@ TEST_F(EventLogFileFaultTest, AFullDiskKeepsTheFileWholeAndTheNextAppendAfterSpa
     // Room for a few bytes of the next record only, then none at all.
     for (const qint64 room : {5, 0}) {
         SCOPED_TRACE(room);
-        messages.shown.clear();
+        messages.notices.clear();
         {
             test::FileSizeLimit full(rlim_t(before.size() + room));
             EXPECT_FALSE(log.AppendEventToFile(event(3)));
         }
-        ASSERT_EQ(messages.shown.size(), 1);
-        EXPECT_EQ(messages.shown[0].text, u"Error writing event to file\r\r"_s + DayFile);
+        ASSERT_EQ(messages.notices.size(), 1);
+        EXPECT_EQ(messages.notices[0].text, u"Error writing event to file\r\r"_s + DayFile);
         EXPECT_EQ(bytes(), before);
     }
     EXPECT_TRUE(log.AppendEventToFile(event(4)));
@@ -101,6 +101,7 @@ TEST_F(EventLogFileFaultTest, AnIncompleteRecordLeftByAnEarlierRunIsCutBeforeThe
         EXPECT_EQ(records(), (QList<EventStruct>{event(1), event(3), event(4)}));
     }
     EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_TRUE(messages.notices.isEmpty());
 }
 
 TEST(EventLogFileLengthTest, CompleteLengthStopsBeforeTheFirstIncompleteRecord)

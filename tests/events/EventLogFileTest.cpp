@@ -149,7 +149,7 @@ TEST_F(EventLogFileTest, TruncatedLastRecordEndsTheReading)
     EXPECT_EQ(e, EventStruct{});
 }
 
-TEST_F(EventLogFileTest, AFolderThatCannotBeCreatedFailsWithOneBox)
+TEST_F(EventLogFileTest, AFolderThatCannotBeCreatedFailsWithOneNotice)
 {
     // A plain file stands where the folder should be.
     QFile blocker(dir.filePath(u"logs"_s));
@@ -157,10 +157,11 @@ TEST_F(EventLogFileTest, AFolderThatCannotBeCreatedFailsWithOneBox)
     blocker.close();
 
     EXPECT_FALSE(log.AppendEventToFile({stamp(2026, 3, 7), 0, 0, 1, u"A"_s, {}, {}}));
-    ASSERT_EQ(messages.shown.size(), 1);
-    EXPECT_EQ(messages.shown[0].title, u"Error"_s);
-    EXPECT_EQ(messages.shown[0].text, u"Error writing event to file\r\rEL260307.KVR"_s);
-    EXPECT_EQ(messages.shown[0].icon, MsgIcon::Error);
+    EXPECT_TRUE(messages.shown.isEmpty()) << "nothing waits for a click";
+    ASSERT_EQ(messages.notices.size(), 1);
+    EXPECT_EQ(messages.notices[0].title, u"Error"_s);
+    EXPECT_EQ(messages.notices[0].text, u"Error writing event to file\r\rEL260307.KVR"_s);
+    EXPECT_EQ(messages.notices[0].icon, MsgIcon::Error);
 }
 
 TEST_F(EventLogFileTest, AFileThatCannotBeOpenedFailsAndTheNextEventTriesAgain)
@@ -168,8 +169,8 @@ TEST_F(EventLogFileTest, AFileThatCannotBeOpenedFailsAndTheNextEventTriesAgain)
     ASSERT_TRUE(QDir(dir.path()).mkpath(u"logs/EL260307.KVR"_s)); // a folder in the file's place
     const EventStruct e{stamp(2026, 3, 7), 0, 0, 1, u"A"_s, {}, {}};
     EXPECT_FALSE(log.AppendEventToFile(e));
-    ASSERT_EQ(messages.shown.size(), 1);
-    EXPECT_EQ(messages.shown[0].text, u"Error writing event to file\r\rEL260307.KVR"_s);
+    ASSERT_EQ(messages.notices.size(), 1);
+    EXPECT_EQ(messages.notices[0].text, u"Error writing event to file\r\rEL260307.KVR"_s);
 
     ASSERT_TRUE(QDir(dir.filePath(u"logs"_s)).rmdir(u"EL260307.KVR"_s));
     EXPECT_TRUE(log.AppendEventToFile(e));

@@ -69,10 +69,13 @@ public:
         return {true, reply, late};
     }
 
+    bool lineBusy() const override { return busy; }
+
     QMap<int, QList<Reply>> script; // by command code
     QList<Call> calls;
     std::function<void()> onCall;
     bool unscriptedOk = true; // answer for codes without a script ('F' and 'E' always fail)
+    bool busy = false;        // another exchange waits on the line
 
 private:
     static QString name(const QByteArray &command)

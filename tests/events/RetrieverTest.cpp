@@ -113,6 +113,17 @@ TEST_F(Retriever, RealignsOnceOnTheLateByte)
     EXPECT_EQ(traced(), "F G log:1 log:2 log:3 log:5 F G");
 }
 
+TEST_F(Retriever, ARecordFailingAtBothAlignmentsBeforeTheStrayByteIsDroppedAlone)
+{
+    // Record 2 is garbage at its own place and one byte on; the stray byte
+    // sits in front of record 3, which is where the realignment happens.
+    const QByteArray data =
+        records({1}) + QByteArray(10, '\x60') + QByteArray(1, '\x55') + records({3, 4});
+    channel.script['F'] = {ScriptedChannel::block(data, true), ScriptedChannel::block({})};
+    EXPECT_TRUE(retriever.GetNewEvents(false));
+    EXPECT_EQ(traced(), "F G log:1 log:3 log:4 F G");
+}
+
 TEST_F(Retriever, WithoutTheLateFlagNothingIsRealigned)
 {
     const QByteArray data = records({1}) + QByteArray(1, '\x55') + records({2}).left(9);

@@ -150,6 +150,23 @@ TEST_F(Tick, ConnectionStatesDecideWhatATickDoes)
     }
 }
 
+TEST_F(Tick, ATickDuringAnotherExchangeSkipsItsTurn)
+{
+    // Pumped in the wait of a ping after a log-in: no frame, no state change,
+    // no "Offline"; the timer stays as it was.
+    channel.busy = true;
+    for (const int before : {1, 4}) {
+        state.AutoCheckCount = before;
+        EXPECT_EQ(run(1), "");
+        EXPECT_EQ(state.AutoCheckCount, before);
+        EXPECT_TRUE(shell.timerEnabled);
+    }
+    EXPECT_TRUE(channel.calls.isEmpty());
+    channel.busy = false;
+    state.AutoCheckCount = 1;
+    EXPECT_EQ(run(1), "p on");
+}
+
 TEST_F(Tick, QueryEventCountReadsABigEndianCount)
 {
     channel.script['E'] = {count(0), count(258), {false, {}, false}};

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QTimer>
 
 using namespace kvr;
@@ -243,6 +244,105 @@ TEST_F(LoggerLinkTest, ACommandStartedDuringAWaitFailsWithoutTouchingTheLine)
     EXPECT_EQ(peer.received().size(), 6); // the status frame alone
     link.sendFrame(Presence);             // the line is free again afterwards
     EXPECT_EQ(peer.received().size(), 12);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LoggerLinkTest, ACommandDeferredDuringAWaitRunsOnceTheLineIsFree)
+{
+    // An operator's command clicked during a quiet wait is neither refused
+    // nor run inside the wait: it runs from the event loop afterwards, alone
+    // on the line, and not at all once its window is gone.
+    state.Online = true;
+    QObject window;
+    auto gone = std::make_unique<QObject>();
+    bool busySeen = false;
+    int ran = 0;
+    int ranForGone = 0;
+    QTimer::singleShot(50, &link, [&] {
+        busySeen = link.lineBusy();
+        link.whenLineFree(&window, [&] {
+            ++ran;
+            EXPECT_FALSE(link.lineBusy());
+            EXPECT_TRUE(link.sendFrame(Presence));
+        });
+        link.whenLineFree(gone.get(), [&] { ++ranForGone; });
+    });
+    QByteArray reply;
+    EXPECT_FALSE(link.sendLoggerCommand(Status, reply, 15, 300, false)); // the logger is silent
+    EXPECT_TRUE(busySeen);
+    EXPECT_EQ(ran, 0) << "not inside the wait";
+    gone.reset();
+    peer.setResponder(answerEvery({{PtyPeer::frameReply()}}));
+    QElapsedTimer waited;
+    waited.start();
+    while (ran == 0 && waited.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(ranForGone, 0);
+    EXPECT_EQ(peer.received().size(), 12); // the status frame, then the deferred ping
+
+    // With the line free it runs at once.
+    link.whenLineFree(&window, [&] { ++ran; });
+    EXPECT_EQ(ran, 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LoggerLinkTest, AcknowledgementWindowPerCommandCodeAndTheSilentLoggersGiveUp)
+{
+    // The acknowledgement read waits the code's own window for its byte (an
+    // everyday command such as the count 'E' 100 ms, the logged-event
+    // selection 20 500 ms) and then makes one port read with the read
+    // time-out (200 + 1 ms), as every read does: an acknowledgement inside
+    // that is taken, one after it fails the transaction. A silent logger is
+    // given up after the frame reply's 200 ms and the same one port read.
+    const QByteArray count("\x01\x45", 2);
+    const QByteArray selection = QByteArray("\x0B\x14\x1F", 3) + QByteArray(9, '\xFF');
+    const int portRead = LoggerLink::DefaultReadTimeoutConstantMs + 1;
+    const int countWindow = FrameCodec::ackTimeoutMs('E') + portRead;
+    const int selectionWindow = FrameCodec::ackTimeoutMs(20) + portRead;
+    ASSERT_EQ(countWindow, 301);
+    ASSERT_EQ(selectionWindow, 701);
+    struct Case {
+        const char *label;
+        QByteArray command;
+        int replyBytes;
+        std::vector<PtyPeer::Chunk> answer;
+        bool ok;
+        int givesUpAfterMs; // at the earliest
+    };
+    const QByteArray two("\x00\x07", 2);
+    const Case cases[] = {
+        {"E, ack inside", count, 2, {{PtyPeer::frameReply()}, {"G", countWindow - 100}, {two}}, true, 0},
+        {"E, ack outside", count, 2, {{PtyPeer::frameReply()}, {"G", countWindow + 150}, {two}}, false, countWindow},
+        {"20, ack inside", selection, 0, {{PtyPeer::frameReply()}, {"G", selectionWindow - 100}}, true, 0},
+        {"20, ack outside", selection, 0, {{PtyPeer::frameReply()}, {"G", selectionWindow + 150}}, false,
+         selectionWindow},
+        {"E, silent logger", count, 2, {}, false, LoggerLink::FrameReplyTimeoutMs + portRead},
+        {"20, silent logger", selection, 0, {}, false, LoggerLink::FrameReplyTimeoutMs + portRead},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        peer.setResponder(answerEvery(c.answer));
+        QElapsedTimer spent;
+        spent.start();
+        QByteArray reply;
+        EXPECT_EQ(link.sendLoggerCommand(c.command, reply, c.replyBytes, 200, false), c.ok);
+        const qint64 ms = spent.elapsed();
+        if (!c.ok) {
+            EXPECT_GE(ms, c.givesUpAfterMs);
+            EXPECT_LT(ms, c.givesUpAfterMs + 1000) << "and not much later";
+        }
+        // Let the late bytes of this case arrive and be drained by the next.
+        QThread::msleep(300);
+    }
+    EXPECT_EQ(failures, 0);
+    EXPECT_TRUE(link.isOpen());
 }
 
 } // namespace

@@ -193,7 +193,8 @@ TEST(Faults, FaultSettingsParseOrSayWhatIsWrong)
         {u"late", true},         {u"LATE:once", true},  {u"slow=300:0.5", true}, {u"garbage=9:always", true},
         {u"badsum:12.5%", true}, {u"unplug=500", true}, {u"off", true},          {u"noreply:off", true},
         {u"lately", false},      {u"slow=x", false},    {u"late:2", false},      {u"late:-1%", false},
-        {u"=3", false},
+        {u"=3", false},          {u"noack@A", true},    {u"noack@0x14:always", true}, {u"slow=9@20", true},
+        {u"noack@", false},      {u"noack@256", false}, {u"noack@AB", false},
     };
     for (const Case &c : cases) {
         FaultPlan plan;
@@ -211,4 +212,24 @@ TEST(Faults, FaultSettingsParseOrSayWhatIsWrong)
     EXPECT_EQ(plan.shots(Fault::LateByte), 2);
     plan.apply(u"off", &error);
     EXPECT_TRUE(plan.describe().isEmpty());
+}
+
+TEST(Faults, AnAimedFaultWaitsForItsCommandCode)
+{
+    // "no acknowledgement for the next 'A' only": the frames before it pass,
+    // the 'A' loses its acknowledgement, the one after is answered again.
+    Model m;
+    ASSERT_TRUE(m.device.faults().apply(u"noack@A", nullptr));
+    EXPECT_EQ(m.device.faults().describe(), QStringList{QStringLiteral("fault noack@A once x1")});
+    const QByteArray readUser = bytes({0, 5, 1});
+    EXPECT_EQ(m.send('E').size(), 3 + 1 + 2);
+    EXPECT_EQ(m.send('J', bytes({0})).size(), 3 + 1 + 116);
+    EXPECT_EQ(m.send('A', readUser), QByteArrayLiteral("R3b")) << "frame reply, no acknowledgement";
+    EXPECT_EQ(m.send('A', readUser).size(), 3 + 1 + 51);
+    EXPECT_EQ(m.device.faults().shots(Fault::NoAck), 0);
+
+    // At a rate, aimed by number: only command 20 is spoilt.
+    ASSERT_TRUE(m.device.faults().apply(u"noreply@20:always", nullptr));
+    EXPECT_TRUE(m.send(20, bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})).isEmpty());
+    EXPECT_EQ(m.send(0x70), QByteArrayLiteral("R3b"));
 }

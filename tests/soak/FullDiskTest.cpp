@@ -86,9 +86,10 @@ TEST(FullDisk, SavesAndAppendsFailWithTheirBoxesKeepTheFilesAndWorkAgainWhenTher
     for (; n < 1000 && log.AppendEventToFile(event(n)); ++n)
         expected.append(event(n));
     ASSERT_LT(n, 1000);
-    ASSERT_EQ(messages.shown.size(), 2);
+    ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].text, u"Error writing \"KVR.DAT\" file."_s);
-    EXPECT_EQ(messages.shown[1].text, u"Error writing event to file\r\rEL260307.KVR"_s);
+    ASSERT_EQ(messages.notices.size(), 1);
+    EXPECT_EQ(messages.notices[0].text, u"Error writing event to file\r\rEL260307.KVR"_s);
     EXPECT_EQ(contents(store.filePath(u".DAT"_s)), dat);
     EXPECT_EQ(contents(store.filePath(u".BAK"_s)), bak);
     EXPECT_EQ(contents(store.filePath(u".BK2"_s)), "-");
@@ -99,10 +100,12 @@ TEST(FullDisk, SavesAndAppendsFailWithTheirBoxesKeepTheFilesAndWorkAgainWhenTher
 
     ASSERT_TRUE(QFile::remove(filler));
     messages.shown.clear();
+    messages.notices.clear();
     EXPECT_TRUE(store.SaveSiteData());
     EXPECT_TRUE(log.AppendEventToFile(event(n)));
     expected.append(event(n));
     EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_TRUE(messages.notices.isEmpty());
     auto loaded = std::make_unique<SiteData>();
     SiteStore reader(*loaded, state, messages);
     EXPECT_FALSE(reader.LoadAtStartup());

@@ -16,7 +16,19 @@ public:
             return answers.takeFirst();
         return request.defaultButton;
     }
+    // Notices are kept apart: they never wait for an answer.
+    void notice(const MessageRequest &request) override { notices.append(request); }
+    // How many distinct notice windows would be up (one per title and text).
+    int noticeWindows() const
+    {
+        QStringList kinds;
+        for (const MessageRequest &r : notices)
+            if (!kinds.contains(r.title + u'\n' + r.text))
+                kinds.append(r.title + u'\n' + r.text);
+        return int(kinds.size());
+    }
     QList<MessageRequest> shown;
+    QList<MessageRequest> notices;
     QList<MsgButton> answers;
 };
 

@@ -12,6 +12,7 @@
 #include "events/EventLogFile.h"
 #include "events/ui/DisplayHandlers.h"
 #include "events/ui/SearchHandlers.h"
+#include "site/ui/UsersHandlers.h"
 #include "events/ui/EventHandlers.h"
 #include "help/ui/TAboutBox.h"
 #include "help/ui/THelpForm.h"
@@ -105,10 +106,7 @@ void MainWiring::FormCreate()
         c.state, c.site, c.messages, &m_form,
         AccessHandlers::Hooks{[this](const EventStruct &e) { m_eventLog->LogSoftwareEvent(e); },
                               [this](AccessItems items) { applyAccess(items); },
-                              [this] {
-                                  LoggerConnection &conn = m_link->connection();
-                                  conn.setLoggerOnline(conn.pingLogger());
-                              },
+                              [this] { m_link->connection().checkPresence(); },
                               [this] { m_siteStore->SaveSiteData(); }});
     applyAccess(AccessTable::loggedOut());
     auto onClick = [this](auto *sender, auto signal, auto handler) {
@@ -128,6 +126,15 @@ void MainWiring::FormCreate()
     onClick(m_form.SelectedEventsMenuItem, &QAction::triggered,
             [this] { m_search->SelectedEventsMenuItemClick(); });
     onClick(m_form.SelectedEventsButton, &QToolButton::clicked, [this] { m_search->SelectedEventsMenuItemClick(); });
+    m_users = std::make_unique<UsersHandlers>(
+        UsersHandlers::Context{c.state, c.site, c.messages, c.fileDialogs, c.clock}, m_form, m_link->link(),
+        *m_siteStore, *m_settings, &m_form, UsersHandlers::Services{});
+    onClick(m_form.DisplayUsersMenuItem, &QAction::triggered, [this] { m_users->DisplayUsersMenuItemClick(); });
+    onClick(m_form.UsersButton, &QToolButton::clicked, [this] { m_users->DisplayUsersMenuItemClick(); });
+    onClick(m_form.GetUsersFromLoggerMenuItem, &QAction::triggered,
+            [this] { m_users->GetUsersFromLoggerMenuItemClick(); });
+    onClick(m_form.SendUsersToLoggerMenuItem, &QAction::triggered,
+            [this] { m_users->SendUsersToLoggerMenuItemClick(); });
     ControllersHandlers::Hooks controllerHooks;
     controllerHooks.transfers.fetchAllUsers = [this] {
         MainContext &k = m_form.context();

@@ -21,6 +21,7 @@ class EventHandlers;
 class AccessHandlers;
 class ControllersHandlers;
 class SearchHandlers;
+class UsersHandlers;
 
 // Connects the main window's menus, toolbar and timers to the subsystems'
 // handlers and runs the start-up and shut-down steps in their order. It owns
@@ -59,6 +60,7 @@ private:
     EventHandlers *m_events = nullptr;
     std::unique_ptr<AccessHandlers> m_access;
     std::unique_ptr<SearchHandlers> m_search;
+    std::unique_ptr<UsersHandlers> m_users;
     std::unique_ptr<ControllersHandlers> m_controllers;
 };
 

@@ -1,8 +1,11 @@
 #pragma once
 #include "app/MessageService.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
+
+class QMessageBox;
 
 namespace kvr {
 
@@ -11,9 +14,15 @@ class QtMessageService final : public MessageService {
 public:
     void setParent(QWidget *parent) { m_parent = parent; }
     MsgButton show(const MessageRequest &request) override;
+    void notice(const MessageRequest &request) override;
 
 private:
+    struct Notice {
+        QPointer<QMessageBox> box;
+        int count = 0;
+    };
     QPointer<QWidget> m_parent;
+    QHash<QString, Notice> m_notices; // by title and text
 };
 
 } // namespace kvr

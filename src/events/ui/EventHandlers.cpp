@@ -2,6 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "app/AppState.h"
+#include "app/MessageService.h"
 #include "app/ui/DialogPlacement.h"
 #include "app/ui/TMainForm.h"
 #include "controllers/LoggerControllerFetch.h"
@@ -36,6 +37,7 @@ EventHandlers::EventHandlers(TMainForm &form, AppSettings &settings, EventLog &e
     m_decoder = std::make_unique<EventDecoder>(ctx.site, *this);
     m_retriever = std::make_unique<EventRetriever>(link, form, *m_decoder,
                                                   [this](const EventStruct &e) { m_eventLog.LogEvent(e); });
+    m_retriever->setPending(&m_eventLog.pending());
     m_tick = std::make_unique<EventsTimerTick>(ctx.state, form, *this, link, *m_retriever);
 
     connect(form.GetNewEventsMenuItem, &QAction::triggered, this, [this] { GetNewEventsMenuItemClick(); });
@@ -51,6 +53,9 @@ EventHandlers::~EventHandlers() = default;
 
 void EventHandlers::GetNewEventsMenuItemClick()
 {
+    // Clicked while a quiet transaction waits: fetch once the line is free.
+    if (m_link.lineBusy())
+        return m_link.whenLineFree(this, [this] { GetNewEventsMenuItemClick(); });
     m_retriever->GetNewEvents(false);
 }
 
@@ -90,6 +95,14 @@ void EventHandlers::SetAutoCheckTimeMenuItemClick()
 
 void EventHandlers::GetEventsTimerTimer()
 {
+    if (m_link.lineBusy())
+        return; // the tick's turn is skipped (see onTick)
+    // Nobody may be at the machine: nothing on this path waits for a click.
+    const MessageService::NoticeScope notices(m_form.context().messages);
+    // What waits from before (an earlier run's, or events whose day file
+    // could not be written) is filed before anything new is fetched.
+    m_eventLog.fileHeldEvents();
+    m_retriever->logKeptBlocks();
     m_tick->onTick(m_form.AutoCheckNewEventsMenuItem->isChecked());
 }
 
@@ -101,30 +114,48 @@ bool EventHandlers::FormKeyDown(QKeyEvent *event)
                     mods.testFlag(Qt::AltModifier));
     if (!hit.getEvents && !hit.clearBuffer)
         return false;
+    if (m_link.lineBusy()) {
+        m_link.whenLineFree(this, [this, hit] { runMaintenance(hit.getEvents, hit.clearBuffer); });
+        return true;
+    }
+    runMaintenance(hit.getEvents, hit.clearBuffer);
+    return true;
+}
+
+void EventHandlers::runMaintenance(bool getEvents, bool clearBuffer)
+{
     MainContext &ctx = m_form.context();
     MaintenanceCommands commands(m_link, ctx.messages, m_form, ctx.state,
                                  [this](bool on) { m_connection.setLoggerOnline(on); });
-    if (hit.getEvents)
+    if (getEvents)
         commands.getEventsFrom([this] { return TGetEventsForm::ask(&m_form); });
-    if (hit.clearBuffer)
+    if (clearBuffer)
         commands.clearEventBuffer();
-    return true;
 }
 
 // ---- SiteSync ----------------------------------------------------------
 
+// The decoder's fetches and saves run in the middle of a block whose records
+// the logger has already let go: a failure is told without waiting, and the
+// event is logged with what the site knows. Offline nothing is tried; the
+// next event that needs the slot asks again.
+
 void EventHandlers::fetchLoggerUser(int slot, bool takeName, bool takeCode)
 {
+    if (!m_connection.isOnline())
+        return;
+    const MessageService::NoticeScope notices(m_form.context().messages);
     m_userFetch->FetchLoggerUser(slot, takeName, takeCode);
 }
 
 bool EventHandlers::fetchLoggerController(int slot)
 {
-    return !m_controllerFetch->FetchLoggerController(slot); // the fetch reports "failed"
+    return m_connection.isOnline() && m_controllerFetch->FetchLoggerController(slot);
 }
 
 void EventHandlers::saveSiteData()
 {
+    const MessageService::NoticeScope notices(m_form.context().messages);
     m_store.SaveSiteData();
 }
 

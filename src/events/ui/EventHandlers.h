@@ -56,6 +56,8 @@ public:
     void setLoggerOnline(bool online) override;
 
 private:
+    void runMaintenance(bool getEvents, bool clearBuffer);
+
     TMainForm &m_form;
     AppSettings &m_settings;
     EventLog &m_eventLog;

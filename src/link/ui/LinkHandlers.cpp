@@ -118,6 +118,9 @@ void LinkHandlers::statusBarMouseReleased(Qt::MouseButton button, QPoint pos)
 
 void LinkHandlers::SetTimeMenuItemClick()
 {
+    // Clicked while a quiet transaction waits: run once the line is free.
+    if (m_link->lineBusy())
+        return m_link->whenLineFree(this, [this] { SetTimeMenuItemClick(); });
     MainContext &ctx = m_form.context();
     ClockTransfer transfer(ctx.state, *m_link, m_form, ctx.messages, ctx.clock,
                            [this](bool online) { m_connection->setLoggerOnline(online); });
@@ -127,6 +130,8 @@ void LinkHandlers::SetTimeMenuItemClick()
 
 void LinkHandlers::LoggedEventsMenuItemClick()
 {
+    if (m_link->lineBusy())
+        return m_link->whenLineFree(this, [this] { LoggedEventsMenuItemClick(); });
     MainContext &ctx = m_form.context();
     LoggedEventsSelection selection(ctx.state, *m_link, m_form, ctx.messages);
     selection.loggedEventsMenuItemClick(

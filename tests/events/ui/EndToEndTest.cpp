@@ -73,7 +73,7 @@ public:
     {
         m_users.FetchLoggerUser(slot, takeName, takeCode);
     }
-    bool fetchLoggerController(int slot) override { return !m_controllers.FetchLoggerController(slot); }
+    bool fetchLoggerController(int slot) override { return m_controllers.FetchLoggerController(slot); }
     void saveSiteData() override { m_save(); }
 
 private:

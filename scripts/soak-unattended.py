@@ -1,0 +1,262 @@
+#!/usr/bin/env python3
+"""Unattended collection soak: the real program under Xvfb against kvr1-sim
+with everyday traffic, line faults of every kind at a rate and a few unplugs,
+nobody clicking. At the end: a screenshot, and the logger's delivered events
+counted against the day files.
+
+  scripts/soak-unattended.py --bin build/bin --minutes 20 --display :82 --out /tmp/soak
+
+Figures go to OUT/summary.txt (and standard output); OUT/screenshot.png is
+the screen at the end. The program runs from a copy in OUT/app (its folder
+is its data folder), the simulator's link and control socket sit in OUT.
+"""
+import argparse
+import glob
+import os
+import shutil
+import signal
+import socket
+import struct
+import subprocess
+import sys
+import time
+
+FAULTS = ["noreply", "wrongreply", "noack", "short", "badsum", "late", "slow", "garbage"]
+
+
+def control(path, line, timeout=30.0):
+    """One control command to the simulator; its answer lines without 'ok'."""
+    s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    s.settimeout(timeout)
+    s.connect(path)
+    s.sendall((line + "\n").encode())
+    data = b""
+    while True:
+        chunk = s.recv(1 << 20)
+        if not chunk:
+            break
+        data += chunk
+        lines = data.decode(errors="replace").split("\n")
+        if any(l == "ok" or l.startswith("error: ") for l in lines):
+            break
+    s.close()
+    out = []
+    for l in data.decode(errors="replace").split("\n"):
+        if l == "ok" or l.startswith("error: "):
+            break
+        out.append(l)
+    return out
+
+
+def read_records(path):
+    """(time, controller, door, kind, texts) of every whole record of a day file."""
+    records = []
+    with open(path, "rb") as f:
+        data = f.read()
+    at = 0
+    while at + 7 <= len(data):
+        t, c, d, k = struct.unpack_from("<IBBB", data, at)
+        p = at + 7
+        texts = []
+        ok = True
+        for _ in range(3):
+            if p >= len(data):
+                ok = False
+                break
+            n = data[p]
+            if p + 1 + n > len(data):
+                ok = False
+                break
+            texts.append(data[p + 1:p + 1 + n].decode("cp1252", errors="replace"))
+            p += 1 + n
+        if not ok:
+            break
+        records.append((t, c, d, k, tuple(texts)))
+        at = p
+    return records
+
+
+def filed(app):
+    """Logger events (day files) and software events (month files)."""
+    events, software = [], []
+    for name in sorted(glob.glob(os.path.join(app, "logs", "EL??????.KVR"))):
+        (software if name.endswith("00.KVR") else events).extend(read_records(name))
+    return events, software
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--bin", required=True, help="folder with kvr and kvr1-sim")
+    ap.add_argument("--out", required=True)
+    ap.add_argument("--minutes", type=float, default=20)
+    ap.add_argument("--rate", type=int, default=600)
+    ap.add_argument("--fault-rate", default="3%")
+    ap.add_argument("--unplugs", type=int, default=5)
+    ap.add_argument("--unplug-ms", type=int, default=3000)
+    ap.add_argument("--display", default=":82")
+    ap.add_argument("--seed", default="11")
+    a = ap.parse_args()
+
+    out = os.path.abspath(a.out)
+    shutil.rmtree(out, ignore_errors=True)
+    app = os.path.join(out, "app")
+    os.makedirs(os.path.join(app, "tmp"))
+    shutil.copy2(os.path.join(a.bin, "kvr"), app)
+    link = os.path.join(out, "kvr1")
+    ctl = os.path.join(out, "ctl")
+    with open(os.path.join(app, "KVR.INI"), "w", newline="") as ini:
+        ini.write("[Main]\r\nComPort=100\r\n[Ports]\r\nExtra=%s\r\n" % link)
+
+    env = dict(os.environ)
+    env["DISPLAY"] = a.display
+    env["TMPDIR"] = os.path.join(app, "tmp")
+    env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+    procs = []
+
+    def stop_all():
+        for p in reversed(procs):
+            if p.poll() is None:
+                p.send_signal(signal.SIGTERM)
+                try:
+                    p.wait(10)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+
+    try:
+        xvfb = subprocess.Popen(["Xvfb", a.display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        procs.append(xvfb)
+        time.sleep(1)
+        sim_args = [os.path.join(a.bin, "kvr1-sim"), "--link", link, "--control", ctl, "--rate", str(a.rate),
+                    "--seed", a.seed, "--no-stdin"]
+        for f in FAULTS:
+            sim_args += ["--fault", "%s:%s" % (f, a.fault_rate)]
+        sim_log = open(os.path.join(out, "kvr1-sim.log"), "w")
+        sim = subprocess.Popen(sim_args, stdout=sim_log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+        procs.append(sim)
+        for _ in range(100):
+            if os.path.exists(ctl) and os.path.exists(link):
+                break
+            time.sleep(0.1)
+        kvr_log = open(os.path.join(out, "kvr.log"), "w")
+        kvr = subprocess.Popen(["nice", "-n", "19", os.path.join(app, "kvr")], cwd=app, env=env,
+                               stdout=kvr_log, stderr=subprocess.STDOUT)
+        procs.append(kvr)
+        # The first start without a data file says so once, modally (the
+        # operator's box at start-up, not collection's): answer it.
+        for _ in range(120):
+            found = subprocess.run(["xdotool", "search", "--name", "File Read Error"], env=env,
+                                   capture_output=True, text=True).stdout.split()
+            if found:
+                time.sleep(0.5)
+                subprocess.run(["xdotool", "key", "--window", found[0], "Return"], env=env, check=False)
+                time.sleep(1)
+                if not subprocess.run(["xdotool", "search", "--name", "File Read Error"], env=env,
+                                      capture_output=True, text=True).stdout.split():
+                    break
+            time.sleep(0.5)
+
+        start = time.time()
+        end = start + a.minutes * 60
+        unplug_at = [start + (i + 1) * a.minutes * 60 / (a.unplugs + 1) for i in range(a.unplugs)]
+        last_count, last_change, longest, longest_at = 0, time.time(), 0.0, 0.0
+        samples = []
+        unplugs_done = []
+        while time.time() < end:
+            if kvr.poll() is not None:
+                print("the program ended by itself with", kvr.returncode)
+                break
+            now = time.time()
+            if unplug_at and now >= unplug_at[0]:
+                unplug_at.pop(0)
+                control(ctl, "unplug %d" % a.unplug_ms)
+                unplugs_done.append(now - start)
+            events, _ = filed(app)
+            if len(events) != last_count:
+                gap = now - last_change
+                if gap > longest:
+                    longest, longest_at = gap, now - start
+                last_count, last_change = len(events), now
+            samples.append((now - start, len(events)))
+            time.sleep(1)
+
+        # Faults off, a last quiet minute to collect what waits, then look.
+        control(ctl, "rate 0")
+        control(ctl, "fault off")
+        deadline = time.time() + 90
+        waiting = None
+        while time.time() < deadline:
+            for l in control(ctl, "status"):
+                if l.startswith("buffer"):
+                    waiting = l
+            time.sleep(3)
+            events, _ = filed(app)
+            if len(events) == last_count and time.time() - last_change > 15:
+                break
+            if len(events) != last_count:
+                last_count, last_change = len(events), time.time()
+        subprocess.run(["import", "-window", "root", os.path.join(out, "screenshot.png")], env=env, check=False)
+
+        stored = control(ctl, "events 1000000", timeout=120)
+        delivered, undelivered = [], 0
+        reached = False
+        for l in stored:
+            parts = l.split()
+            if len(l) < 3 or not l[:1] in (" ", ">"):
+                continue
+            try:
+                int(l[1:].split()[0])
+            except (ValueError, IndexError):
+                continue
+            if l[0] == ">":
+                reached = True
+            raw = bytes.fromhex("".join(l[1:].split()[1:11]))
+            if len(raw) != 10:
+                continue
+            if reached:
+                undelivered += 1
+            else:
+                delivered.append(raw)
+        events, software = filed(app)
+        have = {}
+        for e in events:
+            key = (e[0], e[1], e[2])
+            have[key] = have.get(key, 0) + 1
+        missing = []
+        for raw in delivered:
+            t = struct.unpack_from("<I", raw, 6)[0]
+            c = raw[5] >> 4
+            d = 1 if (raw[5] & 0x0F) == 2 else 0
+            key = (t, c, d)
+            if have.get(key, 0) > 0:
+                have[key] -= 1
+            else:
+                missing.append(raw.hex())
+        twice = sum(n for n in have.values() if n > 0)
+        offline = [e for e in software if e[4][1] in ("Offline", "Online")]
+        pending = os.path.join(app, "logs", "PENDING.KVR")
+        lines = [
+            "minutes: %.1f, rate %d/min, faults %s each of %s, unplugs at %s s" %
+            (a.minutes, a.rate, a.fault_rate, ",".join(FAULTS), ",".join("%.0f" % u for u in unplugs_done)),
+            "logger: %d events delivered (acknowledged), %d still waiting at the end" % (len(delivered),
+                                                                                        undelivered),
+            "day files: %d logger events, %d delivered ones not found, %d filed more than once" %
+            (len(events), len(missing), twice),
+            "pending file at the end: %d bytes" % (os.path.getsize(pending) if os.path.exists(pending) else 0),
+            "longest stretch without a new event in the day files: %.1f s (at %.0f s)" % (longest, longest_at),
+            "software events: %d Offline/Online" % len(offline),
+            "program still running: %s" % (kvr.poll() is None),
+        ]
+        if missing:
+            lines.append("missing (first 20): " + " ".join(missing[:20]))
+        with open(os.path.join(out, "summary.txt"), "w") as f:
+            f.write("\n".join(lines) + "\n")
+            for t, n in samples:
+                f.write("sample %.0f %d\n" % (t, n))
+        print("\n".join(lines))
+    finally:
+        stop_all()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,224 @@
+// Acknowledged events are never lost: a block is kept in the pending-records
+// file before 'G', events whose day file cannot be written wait there in
+// their order, and what a killed run left is filed by the next one.
+#include "DecoderTestSite.h"
+#include "RetrieverFakeChannel.h"
+#include "support/FakeMessageService.h"
+#include "support/FakeShell.h"
+#include "support/FixedClock.h"
+
+#include "app/AppState.h"
+#include "events/EventDecoder.h"
+#include "events/EventListModel.h"
+#include "events/EventLog.h"
+#include "events/EventLogFile.h"
+#include "events/EventRetriever.h"
+#include "events/PendingRecords.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace kvr;
+using namespace kvr::test;
+
+namespace {
+
+// Record n decodes as "Invalid Code: n"; all of them fall on 14 January 2015.
+QByteArray record(int n)
+{
+    const auto raw = rawRecord({uint8_t(0x40 | (n % 10)), 0xFF, 0xFF, 0xFF, 0xFF, 0x00}, EventTime + n);
+    return QByteArray(reinterpret_cast<const char *>(raw.data()), raw.size());
+}
+
+QByteArray records(int first, int count)
+{
+    QByteArray data;
+    for (int n = first; n < first + count; ++n)
+        data += record(n);
+    return data;
+}
+
+const QString DayFile = u"EL150114.KVR"_s;
+
+// One run of the program's collecting side over a folder: the log with its
+// pending file, the decoder and the retriever on a scripted logger.
+struct Program {
+    explicit Program(const QString &appDir, QStringList &trace)
+        : clock(QDateTime::currentDateTimeUtc(), QTimeZone::utc()), list(state), file(state, messages, clock),
+          log(state, clock, list, file), site(makeDecoderSite()), decoder(*site, sync), channel(trace),
+          retriever(channel, shell, decoder, [this](const EventStruct &e) { log.LogEvent(e); })
+    {
+        state.AppDir = appDir;
+        retriever.setPending(&log.pending());
+    }
+
+    AppState state;
+    FakeMessageService messages;
+    FixedClock clock;
+    EventListModel list;
+    EventLogFile file;
+    EventLog log;
+    std::unique_ptr<SiteData> site;
+    FakeSiteSync sync;
+    EventDecoder decoder;
+    FakeShell shell;
+    ScriptedChannel channel;
+    EventRetriever retriever;
+};
+
+class Pending : public ::testing::Test {
+protected:
+    QString logs() const { return dir.path() + u"/logs/"_s; }
+    QString appDir() const { return dir.path() + u'/'; }
+
+    // The times (record numbers) in a day file, in file order.
+    QList<int> filed(const QString &name = DayFile) const
+    {
+        QList<int> numbers;
+        QFile f(logs() + name);
+        if (!f.open(QIODevice::ReadOnly))
+            return numbers;
+        EventStruct e;
+        while (!EventLogFile::ReadEventRecord(f, e))
+            numbers.append(int(e.Time - EventTime));
+        return numbers;
+    }
+    qint64 pendingSize() const { return QFileInfo(logs() + PendingRecords::fileName()).size(); }
+
+    static QList<int> range(int first, int count)
+    {
+        QList<int> r;
+        for (int n = first; n < first + count; ++n)
+            r.append(n);
+        return r;
+    }
+
+    QTemporaryDir dir;
+    QStringList trace;
+};
+
+TEST_F(Pending, ABlockIsOnTheDiskBeforeItsAcknowledgementAndLeavesOnceFiled)
+{
+    Program run(appDir(), trace);
+    run.channel.script['F'] = {ScriptedChannel::block(records(0, 3)), ScriptedChannel::block({})};
+    QList<PendingRecords::Block> keptAtG;
+    run.channel.onCall = [&] {
+        if (trace.isEmpty() || trace.last() != u"F"_s || run.channel.calls.last().command.at(1) != 'G')
+            return;
+        // What a fresh start would read back at the moment 'G' goes out.
+        PendingRecords reader([this] { return logs(); }, {});
+        if (reader.hasBlocks())
+            keptAtG.append(reader.firstBlock());
+    };
+    EXPECT_TRUE(run.retriever.GetNewEvents(false));
+    ASSERT_EQ(keptAtG.size(), 1); // an empty block has nothing to keep
+    EXPECT_EQ(keptAtG[0].reply, ScriptedChannel::block(records(0, 3)).data);
+    EXPECT_EQ(keptAtG[0].next, 0);
+    EXPECT_EQ(filed(), range(0, 3));
+    EXPECT_EQ(pendingSize(), 0) << "emptied once everything is filed";
+    EXPECT_TRUE(run.messages.notices.isEmpty());
+}
+
+TEST_F(Pending, ABlockThatCannotBeKeptIsNotAcknowledged)
+{
+    // A plain file where the logs folder should be: nothing can be written.
+    QFile blocker(dir.path() + u"/logs"_s);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Program run(appDir(), trace);
+    run.channel.script['F'] = {ScriptedChannel::block(records(0, 3))};
+    EXPECT_FALSE(run.retriever.GetNewEvents(false));
+    EXPECT_EQ(trace.join(u' '), u"F"_s) << "the logger keeps the block";
+    ASSERT_FALSE(run.messages.notices.isEmpty());
+    EXPECT_EQ(run.messages.notices[0].text, u"Error writing event to file\r\rPENDING.KVR"_s);
+    EXPECT_TRUE(run.messages.shown.isEmpty());
+}
+
+TEST_F(Pending, EventsWaitForAnUnwritableDayFileAndReachItInOrderOnce)
+{
+    Program run(appDir(), trace);
+    // A folder in the day file's place: its appends fail, the pending file is fine.
+    ASSERT_TRUE(QDir().mkpath(logs() + DayFile));
+    run.channel.script['F'] = {ScriptedChannel::block(records(0, 4)), ScriptedChannel::block(records(4, 3)),
+                               ScriptedChannel::block({})};
+    EXPECT_TRUE(run.retriever.GetNewEvents(false));
+    EXPECT_EQ(trace.join(u' '), u"F G F G F G"_s) << "collection goes on";
+    EXPECT_EQ(run.log.pending().heldCount(), 7);
+    EXPECT_EQ(run.list.rowCount(), 7) << "the live list shows them meanwhile";
+    // One append was tried: the others queued behind it without a try.
+    EXPECT_EQ(run.messages.notices.size(), 1);
+    EXPECT_TRUE(run.messages.shown.isEmpty());
+
+    EXPECT_FALSE(run.log.fileHeldEvents()); // still not writable: one more notice
+    EXPECT_EQ(run.messages.noticeWindows(), 1);
+
+    ASSERT_TRUE(QDir(logs()).rmdir(DayFile));
+    EXPECT_TRUE(run.log.fileHeldEvents());
+    EXPECT_EQ(filed(), range(0, 7));
+    EXPECT_EQ(pendingSize(), 0);
+    EXPECT_EQ(run.list.rowCount(), 7) << "no second row for a filed event";
+
+    // Normal running again: straight to the file, nothing twice.
+    run.channel.script['F'] = {ScriptedChannel::block(records(7, 2)), ScriptedChannel::block({})};
+    EXPECT_TRUE(run.retriever.GetNewEvents(false));
+    EXPECT_TRUE(run.log.fileHeldEvents());
+    EXPECT_EQ(filed(), range(0, 9));
+}
+
+TEST_F(Pending, WhatAKilledRunLeftIsFiledByTheNextBeforeAnythingNew)
+{
+    {
+        // Killed after 'G' with two records of the block filed, and with two
+        // events of an earlier block still waiting for their file.
+        PendingRecords left([this] { return logs(); }, {});
+        EventStruct waiting;
+        waiting.Kind = 4;
+        for (int n : {90, 91}) {
+            waiting.Time = EventTime + uint32_t(n);
+            left.holdEvent(waiting, true);
+        }
+        ASSERT_TRUE(left.keepBlock(ScriptedChannel::block(records(0, 5)).data, false));
+        left.blockProgress(2, 0, false);
+        // no finishBlock(): the process is gone
+    }
+    ASSERT_GT(pendingSize(), 0);
+    Program next(appDir(), trace);
+    next.channel.script['F'] = {ScriptedChannel::block(records(5, 2)), ScriptedChannel::block({})};
+    EXPECT_TRUE(next.log.fileHeldEvents());
+    EXPECT_TRUE(next.retriever.GetNewEvents(false));
+    EXPECT_EQ(filed(), (QList<int>{90, 91, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(next.list.rowCount(), 7) << "the previous run's waiting events are shown when filed";
+    EXPECT_EQ(pendingSize(), 0);
+}
+
+TEST_F(Pending, AJournalCutShortByACrashKeepsItsCompleteEntries)
+{
+    {
+        PendingRecords left([this] { return logs(); }, {});
+        ASSERT_TRUE(left.keepBlock(ScriptedChannel::block(records(0, 3)).data, true));
+        left.blockProgress(1, 1, false);
+    }
+    // A second block whose entry was cut off while it was being written:
+    // it was never acknowledged, so it is simply not there.
+    QFile journal(logs() + PendingRecords::fileName());
+    ASSERT_TRUE(journal.open(QIODevice::Append));
+    journal.write(QByteArray("B\x20\x00\x00\x00\x00", 6) + records(3, 1));
+    journal.close();
+
+    PendingRecords reader([this] { return logs(); }, {});
+    ASSERT_TRUE(reader.hasBlocks());
+    const PendingRecords::Block b = reader.firstBlock();
+    EXPECT_TRUE(b.late);
+    EXPECT_EQ(b.next, 1);
+    EXPECT_EQ(b.shift, 1);
+    EXPECT_FALSE(b.strayPending);
+    reader.finishBlock();
+    EXPECT_FALSE(reader.hasBlocks());
+    EXPECT_EQ(pendingSize(), 0);
+}
+
+} // namespace
