@@ -73,9 +73,9 @@ bool FaultPlan::apply(QStringView text, QString *errorOut)
     const QStringView how = colon < 0 ? QStringView(u"once") : trimmed.sliced(colon + 1);
     const qsizetype at = head.indexOf(u'@');
     const QStringView aimed = at < 0 ? QStringView() : head.sliced(at + 1);
-    const QStringView spec = at < 0 ? head : head.left(at);
-    const qsizetype eq = spec.indexOf(u'=');
-    const QStringView name = eq < 0 ? spec : spec.left(eq);
+    const QStringView faultText = at < 0 ? head : head.left(at);
+    const qsizetype eq = faultText.indexOf(u'=');
+    const QStringView name = eq < 0 ? faultText : faultText.left(eq);
     int index = -1;
     for (int i = 0; i < FaultCount; ++i)
         if (name.compare(QStringView(faultNames[i]), Qt::CaseInsensitive) == 0)
@@ -92,7 +92,7 @@ bool FaultPlan::apply(QStringView text, QString *errorOut)
     }
     if (eq >= 0) {
         bool ok = false;
-        const int p = spec.sliced(eq + 1).toInt(&ok);
+        const int p = faultText.sliced(eq + 1).toInt(&ok);
         if (!ok || p < 0) {
             *error = u"bad parameter in \"%1\""_s.arg(head.toString());
             return false;
