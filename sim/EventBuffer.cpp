@@ -50,10 +50,14 @@ QByteArray EventBuffer::nextBlock()
     return data;
 }
 
-void EventBuffer::acknowledge()
+QByteArray EventBuffer::acknowledge()
 {
+    QByteArray records;
+    for (int i = m_readPos; i < qMin(m_readPos + m_blockRecords, size()); ++i)
+        records.append(m_events[size_t(i)].data(), RecordSize);
     m_readPos = qMin(m_readPos + m_blockRecords, size());
     m_blockRecords = 0;
+    return records;
 }
 
 void EventBuffer::rewindTo(quint32 stamp)

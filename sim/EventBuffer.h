@@ -23,8 +23,11 @@ public:
     int waiting() const { return int(m_events.size()) - m_readPos; }
     // The next block's data (up to 100 records); remembered until 'G'.
     QByteArray nextBlock();
-    // 'G': drop the block handed out last from the waiting events.
-    void acknowledge();
+    // 'G': drop the block handed out last from the waiting events; returns
+    // its records.
+    QByteArray acknowledge();
+    // A restart forgets which block was handed out: a 'G' after it moves nothing.
+    void forgetBlock() { m_blockRecords = 0; }
     // Deliver again from the first stored event stamped at or after stamp
     // (bit 31 of both ignored).
     void rewindTo(quint32 stamp);

@@ -18,11 +18,12 @@ enum class Fault {
     SlowFirst,   // the first data byte comes late (parameter: milliseconds)
     Garbage,     // stray bytes after the answer (parameter: how many)
     Unplug,      // the adapter is pulled out instead of answering
+    Reboot,      // the logger restarts on a 'G' instead of answering (parameter: ms it stays deaf)
 };
 
 class FaultPlan {
 public:
-    static constexpr int FaultCount = int(Fault::Unplug) + 1;
+    static constexpr int FaultCount = int(Fault::Reboot) + 1;
 
     explicit FaultPlan(quint64 seed = 1) : m_rng(seed) {}
 
@@ -61,7 +62,7 @@ private:
         int parameter = 0;
         int aim = -1;
     };
-    State m_state[FaultCount] = {{}, {}, {}, {}, {}, {}, {0, 0, 250}, {0, 0, 4}, {0, 0, 3000}};
+    State m_state[FaultCount] = {{}, {}, {}, {}, {}, {}, {0, 0, 250}, {0, 0, 4}, {0, 0, 3000}, {0, 0, 2000}};
     int m_frameCode = -1;
     SimRandom m_rng;
 };

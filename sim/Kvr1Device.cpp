@@ -255,6 +255,16 @@ bool Kvr1Device::accepts(const Frame &f) const
 void Kvr1Device::handle(const Frame &f, qint64 nowMs)
 {
     m_faults.setFrameCode(f.code);
+    if (nowMs < m_deafUntilMs)
+        return; // still starting up
+    if (f.code == AckBlock && m_faults.fire(Fault::Reboot)) {
+        // Power lost between a block and its acknowledgement: the stored
+        // events stay, the block in flight is handed out again.
+        m_deafUntilMs = nowMs + m_faults.parameter(Fault::Reboot);
+        m_events.forgetBlock();
+        logEvent(QByteArray("\xF0\xFF\0\0\0\0\0\0\0\0", 10), nowMs);
+        return;
+    }
     if (m_faults.fire(Fault::Unplug)) {
         m_unplugRequested = true;
         return;
@@ -427,14 +437,19 @@ Kvr1Device::Answer Kvr1Device::execute(const Frame &f, qint64 nowMs)
     }
     case EventBlock: {
         const QByteArray data = m_events.nextBlock();
+        if (m_ledger)
+            m_ledger('F', data);
         a.data = QByteArray(1, char(data.size() >> 8)) + QByteArray(1, char(data.size() & 0xFF));
         a.data += withTrailer(data);
         a.gapMs = 2;
         break;
     }
-    case AckBlock:
-        m_events.acknowledge();
+    case AckBlock: {
+        const QByteArray removed = m_events.acknowledge();
+        if (m_ledger)
+            m_ledger('G', removed);
         break;
+    }
     case ReadSettings: {
         const int stored = qMin(m_events.size(), 0xFFFF), capacity = qMin(m_events.capacity(), 0xFFFF);
         a.data = QByteArray(12, char(0xFF));

@@ -11,6 +11,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
+
 namespace kvr::sim {
 
 struct DeviceConfig {
@@ -72,6 +74,10 @@ public:
     TrafficGenerator &traffic() { return m_traffic; }
 
     quint64 framesAnswered() const { return m_framesAnswered; }
+    // Told of every block handed out ('F', its records) and acknowledged
+    // ('G', the records it removed), for a record of what reached the line.
+    using Ledger = std::function<void(char command, QByteArrayView records)>;
+    void setLedger(Ledger ledger) { m_ledger = std::move(ledger); }
     QStringList statusLines(qint64 nowMs) const;
 
     static bool maskAllows(quint8 mask, QByteArrayView record);
@@ -108,6 +114,8 @@ private:
     SimRandom m_rateRng;
     int m_forcedStatus[SimSite::ControllerSlots] = {-1, -1, -1, -1, -1, -1, -1, -1};
     bool m_unplugRequested = false;
+    qint64 m_deafUntilMs = -1; // restarting after the reboot fault
+    Ledger m_ledger;
     quint64 m_framesAnswered = 0;
 };
 

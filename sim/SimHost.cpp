@@ -69,6 +69,20 @@ SimHost::~SimHost()
 
 bool SimHost::start(QString *error)
 {
+    if (!m_options.record.isEmpty()) {
+        m_record.setFileName(m_options.record);
+        if (!m_record.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+            *error = u"cannot write %1: %2"_s.arg(m_options.record, m_record.errorString());
+            return false;
+        }
+        // One line per record, written at once: the record survives a kill.
+        m_device.setLedger([this](char command, QByteArrayView records) {
+            QByteArray lines;
+            for (qsizetype at = 0; at + EventBuffer::RecordSize <= records.size(); at += EventBuffer::RecordSize)
+                lines += command + QByteArray(" ") + records.sliced(at, EventBuffer::RecordSize).toByteArray().toHex() + '\n';
+            m_record.write(lines);
+        });
+    }
     if (!plugIn(error))
         return false;
     m_print(m_pty.devicePath()); // the first line: where the logger is

@@ -8,6 +8,7 @@
 #include "SimOptions.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QObject>
 #include <QTimer>
 
@@ -70,6 +71,7 @@ private:
     ControlSocket m_socket;
     SimOptions m_options;
     std::function<void(const QString &)> m_print;
+    QFile m_record; // --record: "F" and "G" lines of raw records
 };
 
 } // namespace kvr::sim

@@ -41,8 +41,10 @@ SimOptions::Outcome SimOptions::parse(const QStringList &arguments, SimOptions *
             FaultPlan::names().join(u", "_s) + u"."_s,
         u"FAULT"_s);
     const QCommandLineOption noStdin(u"no-stdin"_s, u"Do not read control commands from standard input."_s);
-    p.addOptions(
-        {help, link, control, rate, seed, preload, series, noPace, noPauses, opScale, buffer, fault, noStdin});
+    const QCommandLineOption record(
+        u"record"_s, u"Write every event record handed out (F) and acknowledged (G) to PATH."_s, u"PATH"_s);
+    p.addOptions({help, link, control, rate, seed, preload, series, noPace, noPauses, opScale, buffer, fault,
+                  noStdin, record});
 
     if (!p.parse(arguments)) {
         *message = p.errorText();
@@ -92,6 +94,7 @@ SimOptions::Outcome SimOptions::parse(const QStringList &arguments, SimOptions *
         }
     }
     o->readStdin = !p.isSet(noStdin);
+    o->record = p.value(record);
     return Outcome::Run;
 }
 

@@ -21,6 +21,7 @@ struct SimOptions {
     int bufferCapacity = 20000;
     QStringList faults; // fault settings, as for the "fault" command
     bool readStdin = true;
+    QString record; // file that records every block handed out and acknowledged
 
     // message: the help text, or what is wrong.
     static Outcome parse(const QStringList &arguments, SimOptions *options, QString *message);

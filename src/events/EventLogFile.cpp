@@ -101,24 +101,58 @@ bool EventLogFile::AppendEventToFile(const EventStruct &event)
 
     // Windows opens the file unshared; Qt offers no share modes, so
     // elsewhere only the one running instance guards the append.
+    // Unbuffered: what a failed write left over must not go out later,
+    // behind the cut below or at close.
+    constexpr auto Mode = QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered;
     QFile file(dir + name);
-    bool written = file.open(QIODevice::WriteOnly | QIODevice::Append);
+    bool written = file.open(Mode);
     if (!written && !QDir(dir).exists()) {
         // The folder is made on the first write (looked for only then: the
         // check costs more than the append itself).
-        written = QDir().mkpath(dir) && file.open(QIODevice::WriteOnly | QIODevice::Append);
+        written = QDir().mkpath(dir) && file.open(Mode);
+    }
+    if (written && !m_aligned.contains(name)) {
+        // Once per file and run: the tail an interrupted write left would
+        // shift every record appended after it.
+        QFile reader(dir + name);
+        if (reader.open(QIODevice::ReadOnly)) {
+            const qint64 whole = completeLength(reader.readAll());
+            reader.close();
+            if (whole == file.size() || file.resize(whole))
+                m_aligned.insert(name);
+        }
     }
     if (written) {
-        // The record goes out in one write: a short write leaves at most
-        // one truncated record at the end, which the reader stops at.
+        // The record goes out in one write; one that does not get out whole
+        // (a full disk) is cut off again, so the file ends on a record.
+        const qint64 before = file.size();
         const QByteArray record = encodeRecord(event);
-        written = file.write(record) == record.size() && file.flush();
+        written = file.write(record) == record.size();
+        if (!written && !file.resize(before))
+            m_aligned.remove(name);
         file.close();
         written = written && file.error() == QFileDevice::NoError;
     }
     if (!written)
         reportWriteError(name);
     return written;
+}
+
+qint64 EventLogFile::completeLength(const QByteArray &content)
+{
+    const qint64 size = content.size();
+    qint64 at = 0;
+    for (;;) {
+        qint64 end = at + 7; // time, controller, door, kind
+        for (int text = 0; text < 3; ++text) {
+            if (end >= size)
+                return at; // the record stops before this text's length
+            end += 1 + static_cast<unsigned char>(content.at(end));
+        }
+        if (end > size)
+            return at;
+        at = end;
+    }
 }
 
 void EventLogFile::reportWriteError(const QString &name)

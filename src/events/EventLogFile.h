@@ -2,6 +2,7 @@
 #include "events/EventStruct.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QTimeZone>
 
@@ -28,7 +29,11 @@ public:
 
     // Appends the event to its file, creating the folder and the file when
     // needed. A failure brings up the notice "Error writing event to file"
-    // with the file's name and returns false; the caller keeps the event.
+    // with the file's name and returns false; the caller keeps the event. A
+    // failed append leaves the file as it was, and the first append of a run
+    // to a file cuts an incomplete record off its end (a power cut or a full
+    // disk in an earlier run), so a new record never lands behind half of an
+    // old one.
     bool AppendEventToFile(const EventStruct &event);
     // The notice of a failed append, for a file of the logs folder.
     void reportWriteError(const QString &name);
@@ -37,6 +42,8 @@ public:
     // complete record was read; false at the end of the file, at a truncated
     // record or a read error, and `event` is then all zero and empty.
     [[nodiscard]] static bool ReadEventRecord(QIODevice &file, EventStruct &event);
+    // How many leading bytes of a file's content are whole records.
+    static qint64 completeLength(const QByteArray &content);
 
     // "logs/" under the program's folder, with a trailing separator.
     QString folder() const;
@@ -51,6 +58,8 @@ private:
     const AppState &m_state;
     MessageService &m_messages;
     const Clock &m_clock;
+    // Files whose end was found on a record boundary in this run.
+    QSet<QString> m_aligned;
 };
 
 } // namespace kvr

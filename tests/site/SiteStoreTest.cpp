@@ -1,4 +1,5 @@
 #include "FakeMessageService.h"
+#include "FileSizeLimit.h"
 #include "SiteFixtures.h"
 
 #include "app/AppState.h"
@@ -11,36 +12,12 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
-
 using namespace Qt::StringLiterals;
 
 namespace kvr {
 namespace {
 
-// Files of more than a few kilobytes cannot be written while it lives: the
-// way to make a save fail when running as root, where permissions do not.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_oldHandler)(int) = nullptr;
-};
+using test::FileSizeLimit;
 
 class SiteStoreTest : public ::testing::Test {
 protected:

@@ -1,0 +1,432 @@
+// The program's collection road for a long time against a simulated logger
+// that makes every kind of line fault, is unplugged and replugged and
+// restarts between a block and its acknowledgement; nobody clicks.
+//
+// Runs the real one-second tick, connection, link, retriever, decoder (with
+// its user and controller fetches and data-file saves) and day files, without
+// a window. kvr1-sim records every record it handed out and every record an
+// acknowledgement removed; at the end the day files are compared with that
+// record. Prints the figures and exits 0 when no acknowledged event is
+// missing from the files.
+//
+//   soak [--events N] [--rate PER_MINUTE] [--fault-rate PERCENT] [--unplugs N]
+//        [--unplug-ms MS] [--reboots N] [--minutes M] [--no-pace] [--seed S] [--dir DIR]
+//
+// It stops collecting once N events were acknowledged or M minutes passed,
+// whichever comes first; the unplugs and restarts are spread over the time
+// the traffic needs for N events, or over M minutes when that is shorter.
+#include "../link/SimProcess.h"
+#include "FakeMessageService.h"
+#include "app/AppState.h"
+#include "app/Clock.h"
+#include "app/MainShell.h"
+#include "controllers/LoggerControllerFetch.h"
+#include "events/EventDecoder.h"
+#include "events/EventListModel.h"
+#include "events/EventLog.h"
+#include "events/EventLogFile.h"
+#include "events/EventRetriever.h"
+#include "events/EventsTimerTick.h"
+#include "link/ConnectionView.h"
+#include "link/LoggerConnection.h"
+#include "link/LoggerLink.h"
+#include "link/SerialPortScanner.h"
+#include "site/LoggerUserFetch.h"
+#include "site/SiteDataFile.h"
+#include "site/SiteStore.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+using namespace kvr;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The main window's part: the busy state is a count, the events timer is a
+// real one-second timer that the road switches off and on.
+class SoakShell : public MainShell {
+public:
+    explicit SoakShell(std::function<void()> tick)
+    {
+        m_timer.setInterval(1000);
+        QObject::connect(&m_timer, &QTimer::timeout, std::move(tick));
+    }
+    bool hourglassShown() const override { return m_busy > 0; }
+    void beginBusy() override { ++m_busy; }
+    void endBusy(bool) override { --m_busy; }
+    void setStatusText(const QString &) override {}
+    void restoreHintText() override {}
+    QString activityText() const override { return m_activity; }
+    void setActivityText(const QString &text) override { m_activity = text; }
+    void processEvents() override { QCoreApplication::processEvents(); }
+    bool eventsTimerEnabled() const override { return m_timer.isActive(); }
+    void setEventsTimerEnabled(bool enabled) override
+    {
+        if (enabled && !m_timer.isActive())
+            m_timer.start();
+        else if (!enabled)
+            m_timer.stop();
+    }
+
+private:
+    QTimer m_timer;
+    int m_busy = 0;
+    QString m_activity;
+};
+
+// Boxes are counted by title and text, never waited for.
+class CountingMessages : public MessageService {
+public:
+    MsgButton show(const MessageRequest &request) override
+    {
+        ++counts[request.title + u": "_s + QString(request.text).replace(u'\r', u' ')];
+        return request.defaultButton;
+    }
+    std::map<QString, int> counts;
+};
+
+class SoakView : public ConnectionView {
+public:
+    SoakView(EventLog &log, std::function<void(bool)> onlineChanged)
+        : m_log(log), m_onlineChanged(std::move(onlineChanged))
+    {
+    }
+    void setConnectionText(const QString &) override {}
+    void setPortText(const QString &) override {}
+    void repaintStatusBar() override {}
+    void rebuildPortMenus(const QList<PortEntry> &, int) override {}
+    void checkPortMenuItem(int) override {}
+    void setPortMenuEnabled(bool) override {}
+    void setLoggerItemsEnabled(bool) override {}
+    void setGetNewEventsEnabled(bool) override {}
+    bool autoCheckEnabled() const override { return true; }
+    void logSoftwareEvent(const EventStruct &event) override
+    {
+        m_log.LogSoftwareEvent(event);
+        if (event.ActionText == u"Online"_s || event.ActionText == u"Offline"_s)
+            m_onlineChanged(event.ActionText == u"Online"_s);
+    }
+    void storeComPort(int) override {}
+
+private:
+    EventLog &m_log;
+    std::function<void(bool)> m_onlineChanged;
+};
+
+class Sync : public SiteSync {
+public:
+    Sync(LoggerChannel &channel, MainShell &shell, MessageService &messages, SiteData &site, SiteStore &store)
+        : m_users(channel, shell, messages, site), m_controllers(channel, site), m_store(store)
+    {
+    }
+    void fetchLoggerUser(int slot, bool takeName, bool takeCode) override
+    {
+        m_users.FetchLoggerUser(slot, takeName, takeCode);
+    }
+    bool fetchLoggerController(int slot) override { return !m_controllers.FetchLoggerController(slot); }
+    void saveSiteData() override { m_store.SaveSiteData(); }
+
+private:
+    LoggerUserFetch m_users;
+    LoggerControllerFetch m_controllers;
+    SiteStore &m_store;
+};
+
+// The tick the main window gives the timer, on the connection.
+class Connection : public TickConnection {
+public:
+    explicit Connection(LoggerConnection &c) : m_c(c) {}
+    bool refreshPortList() override { return m_c.refreshPortList(); }
+    bool isOnline() const override { return m_c.isOnline(); }
+    bool isPortOpen() const override { return m_c.isPortOpen(); }
+    void checkForKVR1() override { m_c.checkForKVR1(); }
+    bool pingLogger() override { return m_c.pingLogger(); }
+    void setLoggerOnline(bool online) override { m_c.setLoggerOnline(online); }
+
+private:
+    LoggerConnection &m_c;
+};
+
+long rssKb(const char *field)
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+uint32_t stampOf(const QByteArray &raw)
+{
+    return uint32_t(uint8_t(raw[6])) | uint32_t(uint8_t(raw[7])) << 8 | uint32_t(uint8_t(raw[8])) << 16 |
+           uint32_t(uint8_t(raw[9])) << 24;
+}
+
+struct Ledger {
+    qint64 delivered = 0; // records handed out, repeats included
+    std::map<uint32_t, int> deliveredStamps;
+    std::map<uint32_t, int> acknowledged; // per stamp
+    qint64 acknowledgedCount = 0;
+};
+
+Ledger readLedger(const QString &path)
+{
+    Ledger l;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return l;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.size() != 22)
+            continue;
+        const QByteArray raw = QByteArray::fromHex(line.mid(2));
+        const uint32_t stamp = stampOf(raw);
+        if (line[0] == 'F') {
+            ++l.delivered;
+            ++l.deliveredStamps[stamp];
+        } else if (line[0] == 'G') {
+            ++l.acknowledgedCount;
+            ++l.acknowledged[stamp];
+        }
+    }
+    return l;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption eventsOpt(u"events"_s, u"Events to collect (default 100000)."_s, u"N"_s, u"100000"_s);
+    const QCommandLineOption rateOpt(u"rate"_s, u"Logger traffic, events a minute (default 6000)."_s, u"N"_s,
+                                     u"6000"_s);
+    const QCommandLineOption faultOpt(u"fault-rate"_s, u"Percent of frames each line fault strikes (default 3)."_s,
+                                      u"P"_s, u"3"_s);
+    const QCommandLineOption unplugsOpt(u"unplugs"_s, u"Unplug and replug cycles (default 10)."_s, u"N"_s,
+                                        u"10"_s);
+    const QCommandLineOption unplugMsOpt(u"unplug-ms"_s, u"How long each unplug lasts (default 3000)."_s,
+                                         u"MS"_s, u"3000"_s);
+    const QCommandLineOption rebootsOpt(u"reboots"_s, u"Logger restarts between a block and its acknowledgement (default 5)."_s,
+                                        u"N"_s, u"5"_s);
+    const QCommandLineOption minutesOpt(u"minutes"_s, u"Stop collecting after M minutes at the latest (default 0: no limit)."_s,
+                                        u"M"_s, u"0"_s);
+    const QCommandLineOption noPaceOpt(u"no-pace"_s, u"The logger answers at once instead of at 115200 baud."_s);
+    const QCommandLineOption seedOpt(u"seed"_s, u"Seed of the traffic and the faults (default 1)."_s, u"S"_s, u"1"_s);
+    const QCommandLineOption dirOpt(u"dir"_s, u"Keep the program's folder and the record in DIR."_s, u"DIR"_s);
+    parser.addOptions({eventsOpt, rateOpt, faultOpt, unplugsOpt, unplugMsOpt, rebootsOpt, minutesOpt, noPaceOpt, seedOpt, dirOpt});
+    parser.process(app);
+
+    const qint64 target = parser.value(eventsOpt).toLongLong();
+    const double rate = parser.value(rateOpt).toDouble();
+    const QString faultRate = parser.value(faultOpt) + u"%"_s;
+    const int unplugs = parser.value(unplugsOpt).toInt();
+    const int unplugMs = parser.value(unplugMsOpt).toInt();
+    const int reboots = parser.value(rebootsOpt).toInt();
+
+    QTemporaryDir temporary;
+    const QString root = parser.isSet(dirOpt) ? parser.value(dirOpt) : temporary.path();
+    QDir().mkpath(root + u"/program"_s);
+    const QString ledgerPath = root + u"/ledger.txt"_s;
+    QFile::remove(ledgerPath);
+
+    QStringList simArgs = {u"--op-scale"_s, u"0"_s, u"--seed"_s, parser.value(seedOpt), u"--rate"_s,
+                           QString::number(rate), u"--record"_s, ledgerPath};
+    if (parser.isSet(noPaceOpt))
+        simArgs << u"--no-pace"_s;
+    for (const char *kind : {"noreply", "wrongreply", "noack", "short", "badsum", "late", "slow", "garbage"})
+        simArgs << u"--fault"_s << QLatin1StringView(kind) + u":"_s + faultRate;
+    test::SimProcess sim;
+    if (!sim.start(simArgs)) {
+        std::fprintf(stderr, "soak: %s\n", qPrintable(sim.error()));
+        return 2;
+    }
+    std::printf("simulator: %s\n", qPrintable(simArgs.join(u' ')));
+
+    AppState state;
+    state.AppDir = root + u"/program/"_s;
+    state.AutoCheckTime = 1;
+    auto site = std::make_unique<SiteData>();
+    SiteDataFile::setDefaults(*site);
+    site->Operators.push_back(SiteDataFile::defaultOperator());
+    CountingMessages messages;
+    SystemClock clock;
+    EventListModel live(state);
+    live.setRowLimit(200);
+    EventLogFile logFile(state, messages, clock);
+    EventLog log(state, clock, live, logFile);
+    SiteStore store(*site, state, messages);
+
+    QElapsedTimer wall;
+    wall.start();
+    // Unplug bookkeeping: when each replug happened and when the program was
+    // online again.
+    qint64 replugAtMs = -1;
+    std::vector<qint64> backOnline;
+    bool online = false;
+    const auto onlineChanged = [&](bool on) {
+        online = on;
+        if (on && replugAtMs >= 0 && wall.elapsed() >= replugAtMs) {
+            backOnline.push_back(wall.elapsed() - replugAtMs);
+            replugAtMs = -1;
+        }
+    };
+
+    std::unique_ptr<EventsTimerTick> tick;
+    SoakShell shell([&] { tick->onTick(true); });
+    LoggerLink link(state, shell, clock);
+    SerialPortScanner scanner([&] { return QStringList{sim.linkPath()}; });
+    SoakView view(log, onlineChanged);
+    LoggerConnection connection(state, link, scanner, view, messages, shell);
+    Sync sync(link, shell, messages, *site, store);
+    EventDecoder decoder(*site, sync);
+    EventRetriever retriever(link, shell, decoder, [&](const EventStruct &e) { log.LogEvent(e); });
+    Connection tickConnection(connection);
+    tick = std::make_unique<EventsTimerTick>(state, shell, tickConnection, link, retriever);
+
+    connection.refreshPortList();
+    connection.openLoggerPort(SerialPortScanner::FirstExtraNumber, true, false);
+    shell.setEventsTimerEnabled(true);
+
+    // The campaign: unplugs and restarts spread over the expected time.
+    const double limitMs = parser.value(minutesOpt).toDouble() * 60000.0;
+    double expectedMs = double(target) / rate * 60000.0;
+    if (limitMs > 0)
+        expectedMs = qMin(expectedMs, limitMs);
+    const auto every = [&](int n) { return n > 0 ? qint64(expectedMs / (n + 1)) : -1; };
+    qint64 nextUnplug = every(unplugs), nextReboot = every(reboots);
+    int unplugsDone = 0, rebootsDone = 0;
+    std::vector<long> rssSamples;
+    qint64 nextSample = 0;
+    const double cpuStart = cpuSeconds();
+    qint64 acknowledged = 0;
+    QTimer campaign;
+    campaign.setInterval(200);
+    QObject::connect(&campaign, &QTimer::timeout, [&] {
+        const qint64 now = wall.elapsed();
+        if (now >= nextSample) {
+            rssSamples.push_back(rssKb("VmRSS:"));
+            nextSample = now + 30000;
+            acknowledged = readLedger(ledgerPath).acknowledgedCount;
+            std::printf("%6.0f s: %lld acknowledged, RSS %ld kB, %s\n", double(now) / 1000.0, acknowledged,
+                        rssSamples.back(), online ? "online" : "offline");
+            std::fflush(stdout);
+        }
+        if (nextUnplug >= 0 && now >= nextUnplug && unplugsDone < unplugs && replugAtMs < 0) {
+            sim.command(u"unplug %1"_s.arg(unplugMs));
+            replugAtMs = now + unplugMs;
+            ++unplugsDone;
+            nextUnplug = now + every(unplugs);
+        }
+        if (nextReboot >= 0 && now >= nextReboot && rebootsDone < reboots) {
+            sim.command(u"fault reboot=2000"_s);
+            ++rebootsDone;
+            nextReboot = now + every(reboots);
+        }
+        if (acknowledged >= target || (limitMs > 0 && double(now) >= limitMs))
+            app.quit();
+    });
+    campaign.start();
+    app.exec();
+    campaign.stop();
+
+    // The rest: no traffic, no faults, until the logger has nothing waiting.
+    sim.command(u"rate 0"_s);
+    sim.command(u"fault off"_s);
+    for (QElapsedTimer drain; drain.elapsed() < 120000;) {
+        QTimer::singleShot(1500, &app, &QCoreApplication::quit);
+        app.exec();
+        bool empty = false;
+        for (const QString &l : sim.command(u"status"_s))
+            if (l.contains(u"waiting 0"_s))
+                empty = true;
+        if (empty && online && !shell.hourglassShown())
+            break;
+    }
+    shell.setEventsTimerEnabled(false);
+    const double cpu = cpuSeconds() - cpuStart;
+    const qint64 elapsedMs = wall.elapsed();
+    rssSamples.push_back(rssKb("VmRSS:"));
+    sim.stop();
+
+    // What the files hold, by time stamp.
+    const Ledger ledger = readLedger(ledgerPath);
+    std::map<uint32_t, int> inFiles;
+    qint64 filed = 0;
+    const QDir logs(state.AppDir + u"logs"_s);
+    for (const QString &name : logs.entryList({u"EL*.KVR"_s}, QDir::Files)) {
+        QFile f(logs.filePath(name));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        EventStruct e;
+        while (!EventLogFile::ReadEventRecord(f, e))
+            if (e.Kind != SoftwareEventKind) {
+                ++inFiles[e.Time];
+                ++filed;
+            }
+    }
+    qint64 missing = 0, duplicates = 0, unknown = 0;
+    for (const auto &[stamp, count] : ledger.acknowledged) {
+        const auto it = inFiles.find(stamp);
+        const int have = it == inFiles.end() ? 0 : it->second;
+        missing += qMax(0, count - have);
+    }
+    for (const auto &[stamp, have] : inFiles) {
+        const auto ack = ledger.acknowledged.find(stamp);
+        const int acked = ack == ledger.acknowledged.end() ? 0 : ack->second;
+        if (!ledger.deliveredStamps.count(stamp))
+            unknown += have; // never handed out: a record spoiled on the line
+        else
+            duplicates += qMax(0, have - acked);
+    }
+
+    std::printf("\nrun: %.1f min, %lld events asked, traffic %.0f/min, %s of frames per fault kind, "
+                "%d unplugs of %d ms, %d restarts, %s\n",
+                double(elapsedMs) / 60000.0, target, rate, qPrintable(faultRate), unplugsDone, unplugMs,
+                rebootsDone, parser.isSet(noPaceOpt) ? "no pacing" : "115200 baud pacing");
+    std::printf("delivered (handed out, repeats included): %lld\n", ledger.delivered);
+    std::printf("acknowledged: %lld\n", ledger.acknowledgedCount);
+    std::printf("in the day files: %lld\n", filed);
+    std::printf("acknowledged but missing from the files: %lld\n", missing);
+    std::printf("in the files more often than acknowledged (resent blocks): %lld\n", duplicates);
+    std::printf("in the files but never handed out (spoiled records): %lld\n", unknown);
+    std::printf("crashes: 0 (the run ended normally)\n");
+    std::sort(backOnline.begin(), backOnline.end());
+    std::printf("back online after a replug (ms):");
+    for (qint64 ms : backOnline)
+        std::printf(" %lld", ms);
+    std::printf("  [%zu of %d replugs]\n", backOnline.size(), unplugsDone);
+    std::printf("RSS every 30 s (kB):");
+    for (long kb : rssSamples)
+        std::printf(" %ld", kb);
+    std::printf("\npeak RSS: %ld kB\n", rssKb("VmHWM:"));
+    std::printf("CPU: %.1f s over %.1f s wall (%.1f %%)\n", cpu, double(elapsedMs) / 1000.0,
+                100.0 * cpu / (double(elapsedMs) / 1000.0));
+    std::printf("boxes:\n");
+    for (const auto &[text, count] : messages.counts)
+        std::printf("  %5d  %s\n", count, qPrintable(text));
+    std::fflush(stdout);
+    return missing == 0 ? 0 : 1;
+}
