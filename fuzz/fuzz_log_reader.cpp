@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     file.open(QIODevice::ReadOnly);
     qint64 at = 0;
     EventStruct event;
-    while (!EventLogFile::ReadEventRecord(file, event)) {
+    while (EventLogFile::ReadEventRecord(file, event)) {
         const QByteArray record = EventLogFile::encodeRecord(event);
         if (file.pos() - at != record.size() || bytes.mid(at, record.size()) != record)
             __builtin_trap();

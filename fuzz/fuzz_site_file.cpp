@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     auto site = std::make_unique<SiteData>();
     site->Operators.push_back({QStringLiteral("before"), QStringLiteral("pw"), 2});
     bool replaced = false;
-    const bool failed = SiteDataFile::load(*site, in, &replaced);
+    const bool failed = !SiteDataFile::load(*site, in, &replaced);
     if (site->Operators.empty())
         __builtin_trap();
     // A file that failed keeps the operators the program had.
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QBuffer again(&image);
     again.open(QIODevice::ReadOnly);
     auto reloaded = std::make_unique<SiteData>();
-    if (SiteDataFile::load(*reloaded, again))
+    if (!SiteDataFile::load(*reloaded, again))
         __builtin_trap();
     if (reloaded->Users != site->Users || reloaded->BackupUsers != site->BackupUsers ||
         reloaded->Operators != site->Operators)

@@ -45,7 +45,7 @@ protected:
         if (!f.open(QIODevice::ReadOnly))
             return list;
         EventStruct e;
-        while (!EventLogFile::ReadEventRecord(f, e))
+        while (EventLogFile::ReadEventRecord(f, e))
             list.append(e);
         EXPECT_EQ(f.pos(), f.size()) << "bytes behind the last whole record";
         return list;

@@ -108,13 +108,13 @@ TEST(FullDisk, SavesAndAppendsFailWithTheirBoxesKeepTheFilesAndWorkAgainWhenTher
     EXPECT_TRUE(messages.notices.isEmpty());
     auto loaded = std::make_unique<SiteData>();
     SiteStore reader(*loaded, state, messages);
-    EXPECT_FALSE(reader.LoadAtStartup());
+    EXPECT_TRUE(reader.LoadAtStartup());
     EXPECT_EQ(loaded->Users[0].Name, u"third"_s);
     QFile f(day);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EventStruct e;
     QList<EventStruct> records;
-    while (!EventLogFile::ReadEventRecord(f, e))
+    while (EventLogFile::ReadEventRecord(f, e))
         records.append(e);
     EXPECT_EQ(records, expected);
     EXPECT_EQ(f.pos(), f.size());

@@ -100,7 +100,7 @@ int saveWriter(const QString &dir)
     auto site = std::make_unique<SiteData>();
     test::FakeMessageService messages;
     SiteStore store(*site, state, messages);
-    if (store.LoadAtStartup())
+    if (!store.LoadAtStartup())
         return 3;
     say("ready\n");
     for (int generation = generationOf(*site) + 1;; ++generation) {
@@ -131,7 +131,7 @@ LogContent readLogs(const QString &dir)
         file.seek(0);
         EventStruct event;
         int previous = -1;
-        while (!EventLogFile::ReadEventRecord(file, event)) {
+        while (EventLogFile::ReadEventRecord(file, event)) {
             const int n = numberOf(event);
             if (n < 0 || event != appendedEvent(n) || n <= previous)
                 content.problems << u"%1: record out of place after %2"_s.arg(name).arg(previous);
@@ -237,7 +237,7 @@ Tally saveCampaign(const QString &dir, int rounds, QRandomGenerator &dice)
         const bool hadBk2 = QFile::exists(dir + u"/KVR.BK2"_s);
         auto site = std::make_unique<SiteData>();
         SiteStore store(*site, state, messages);
-        if (store.LoadAtStartup()) {
+        if (!store.LoadAtStartup()) {
             fail(tally, r, u"neither KVR.DAT nor KVR.BAK loads"_s);
             continue;
         }

@@ -381,7 +381,7 @@ int main(int argc, char **argv)
         if (!f.open(QIODevice::ReadOnly))
             continue;
         EventStruct e;
-        while (!EventLogFile::ReadEventRecord(f, e))
+        while (EventLogFile::ReadEventRecord(f, e))
             if (e.Kind != SoftwareEventKind) {
                 ++inFiles[e.Time];
                 ++filed;
