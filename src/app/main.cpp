@@ -19,7 +19,9 @@ int main(int argc, char **argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Calvex Event Logger Software"));
 
     QtMessageService messages;
-    SingleInstance instance(QStringLiteral("OSTREL-CALVEX-KVR-SOFTWARE-MUTEX-FLAG"));
+    // The folder of KVR.INI, KVR.DAT and the logs, guarded by the instance lock.
+    const QString appDir = QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');
+    SingleInstance instance(QStringLiteral("OSTREL-CALVEX-KVR-SOFTWARE-MUTEX-FLAG"), appDir);
     switch (instance.start()) {
     case SingleInstance::Outcome::First:
         break;
@@ -35,7 +37,7 @@ int main(int argc, char **argv)
     // The two global records live from before the window until after it.
     static AppState state;
     static SiteData site;
-    state.AppDir = QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');
+    state.AppDir = appDir;
     state.SearchFrom = QDateTime(QDate::currentDate(), QTime(0, 0));
     state.SearchTo = QDateTime(QDate::currentDate(), QTime(23, 59));
 
