@@ -2,6 +2,7 @@
 #include "app/AppState.h"
 #include "app/Clock.h"
 #include "app/SingleInstance.h"
+#include "app/ui/Application.h"
 #include "app/ui/QtFileDialogs.h"
 #include "app/ui/QtMessageService.h"
 #include "app/ui/TMainForm.h"
@@ -14,7 +15,7 @@ using namespace kvr;
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Calvex Event Logger Software"));
     QApplication::setApplicationDisplayName(QStringLiteral("Calvex Event Logger Software"));
 
@@ -48,10 +49,12 @@ int main(int argc, char **argv)
         TMainForm form(MainContext{state, site, messages, fileDialogs, clock});
         messages.setParent(&form);
         fileDialogs.setParent(&form);
+        app.setMessageService(&messages);
         QObject::connect(&instance, &SingleInstance::activationRequested, &form,
                          [&form] { form.bringToFront(); });
         form.show();
         result = QApplication::exec();
+        app.setMessageService(nullptr);
         messages.setParent(nullptr);
     }
     return result;
