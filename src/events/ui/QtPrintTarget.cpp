@@ -3,6 +3,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 namespace kvr {
 
@@ -11,14 +12,22 @@ QtPrintTarget::~QtPrintTarget() = default;
 
 QPrinter &QtPrintTarget::printer() const
 {
-    if (!m_printer)
+    if (!m_printer) {
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        // A machine without an installed printer still prints: to a PDF
+        // file, whose name the preview's Print button asks for.
+        if (QPrinterInfo::availablePrinterNames().isEmpty())
+            m_printer->setOutputFormat(QPrinter::PdfFormat);
+    }
     return *m_printer;
 }
 
 QString QtPrintTarget::printerName() const
 {
-    return printer().printerName();
+    const QPrinter &p = printer();
+    if (p.outputFormat() == QPrinter::PdfFormat)
+        return QStringLiteral("PDF file");
+    return p.printerName();
 }
 
 QPagedPaintDevice &QtPrintTarget::device()
