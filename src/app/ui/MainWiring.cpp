@@ -3,6 +3,7 @@
 #include "access/AccessTable.h"
 #include "access/ui/AccessHandlers.h"
 #include "app/AppState.h"
+#include "app/Clock.h"
 #include "app/IniFile.h"
 #include "app/ui/PanelStatusBar.h"
 #include "app/ui/TMainForm.h"
@@ -15,6 +16,7 @@
 #include "events/ui/DisplayHandlers.h"
 #include "events/ui/SearchHandlers.h"
 #include "site/ui/UsersHandlers.h"
+#include "site/ui/UsersPrintout.h"
 #include "events/ui/EventHandlers.h"
 #include "events/ui/ListPrinting.h"
 #include "events/ui/TEventsListForm.h"
@@ -174,6 +176,11 @@ void MainWiring::FormCreate()
         ListPrinting(mc.state, *m_settings, mc.messages, printer()).printerSetup(window);
     });
     UsersHandlers::Services userServices;
+    userServices.printUsers = [this](const UsersModel &model, QWidget *usersWindow) {
+        MainContext &mc = m_form.context();
+        ListPrinting printing(mc.state, *m_settings, mc.messages, printer());
+        (void)UsersPrintout::print(printing, model, usersWindow, mc.clock.now().toTimeZone(mc.clock.zone()));
+    };
     userServices.printerSetup = [this](QWidget *window) {
         MainContext &mc = m_form.context();
         ListPrinting(mc.state, *m_settings, mc.messages, printer()).printerSetup(window);

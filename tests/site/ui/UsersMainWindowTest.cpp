@@ -1,9 +1,11 @@
 // The Users menu through the real main window: the window opens from the
-// menu item and from the toolbar button, over the site's users.
+// menu item and from the toolbar button, over the site's users; its File
+// menu reaches the main window's printing.
 #include "access/ui/ModalScript.h"
 #include "app/AppState.h"
 #include "app/FileDialogs.h"
 #include "app/ui/TMainForm.h"
+#include "events/ui/TPrintListForm.h"
 #include "site/UsersModel.h"
 #include "site/ui/TDisplayUsersForm.h"
 
@@ -12,6 +14,8 @@
 #include "site/SiteFixtures.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -60,6 +64,44 @@ TEST(UsersMainWindow, MenuItemAndToolbarButtonOpenTheUsersWindow)
     test::whenModal<TDisplayUsersForm>(look);
     form.UsersButton->click();
     EXPECT_EQ(opened, 2);
+}
+
+// "Print Users" opens the print options with the user options; "Printer
+// Setup" the printer setup dialog of the printer every list prints on.
+TEST(UsersMainWindow, PrintUsersAndPrinterSetupReachThePrinting)
+{
+    QTemporaryDir dir;
+    AppState state;
+    state.AppDir = dir.path() + u'/';
+    auto site = std::make_unique<SiteData>();
+    SiteDataFile::setDefaults(*site);
+    test::FakeMessageService messages;
+    NoDialogs dialogs;
+    test::FixedClock clock{QDateTime(QDate(2026, 3, 7), QTime(10, 0), QTimeZone::utc()), QTimeZone::utc()};
+    TMainForm form(MainContext{state, *site, messages, dialogs, clock});
+    form.setCommandEnabled(MainCommand::DisplayUsers, true);
+
+    QString printCaption;
+    bool userOptionsShown = false;
+    QString setupTitle;
+    test::whenModal<TDisplayUsersForm>([&](TDisplayUsersForm &w) {
+        test::whenModal<TPrintListForm>([&](TPrintListForm &d) {
+            printCaption = d.windowTitle();
+            userOptionsShown = !d.PrintUserCodesCheckBox->isHidden() && !d.PrintBlankUsersCheckBox->isHidden();
+            d.reject();
+        });
+        w.PrintMenuItem->trigger();
+        test::whenModal<QPrintDialog>([&](QPrintDialog &d) {
+            setupTitle = d.windowTitle();
+            d.reject();
+        });
+        w.PrinterSetupMenuItem->trigger();
+        w.CloseButton->click();
+    });
+    form.DisplayUsersMenuItem->trigger();
+    EXPECT_EQ(printCaption, u"Print Users"_s);
+    EXPECT_TRUE(userOptionsShown);
+    EXPECT_EQ(setupTitle, u"Printer Setup"_s);
 }
 
 } // namespace
