@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Sets up, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer
-# into build-check/, and runs every test.
+# into build-check/ with warnings as errors, and runs every test.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 "$ROOT/scripts/setup.sh"
 export BUILD_DIR="${BUILD_DIR:-$ROOT/build-check}"
-"$ROOT/scripts/build.sh" -DKVR_SANITIZE=ON -DKVR_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+"$ROOT/scripts/build.sh" -DKVR_SANITIZE=ON -DKVR_WERROR=ON -DKVR_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$ROOT/tests/lsan.supp:print_suppressions=0}"
