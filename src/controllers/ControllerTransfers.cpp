@@ -90,7 +90,7 @@ void ControllerTransfers::SendSettingsToLoggerMenuItemClick()
     if (!m_messages.askYesNo(ConfirmTransfer, u"Transfer current settings to Calvex Event Logger?"_s,
                              MsgIcon::Question, false))
         return;
-    m_shell.setStatusText(u"Transfering settings to Calvex Event Logger"_s);
+    m_shell.setStatusText(u"Transferring settings to Calvex Event Logger"_s);
     m_shell.beginBusy();
     QByteArray reply;
     bool ok = m_channel.sendLoggerCommand(LoggedEventMask::command(LoggedEventMask::fromState(m_state)), reply, 0, 0,

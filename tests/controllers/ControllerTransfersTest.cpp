@@ -156,7 +156,7 @@ TEST_F(Transfers, SendSettingsSendsTheMaskThenEverySlot)
     }
     EXPECT_EQ(uint8_t(channel.calls[1].command[3]), 0xF0) << "no controller goes as F0";
     EXPECT_EQ(uint8_t(channel.calls[2].command[3]), 0x11);
-    EXPECT_EQ(shell.statusTexts.first(), u"Transfering settings to Calvex Event Logger"_s);
+    EXPECT_EQ(shell.statusTexts.first(), u"Transferring settings to Calvex Event Logger"_s);
     EXPECT_EQ(shell.busyDepth, 0);
 }
 

@@ -321,7 +321,7 @@ TEST_F(MainWindowAccessFixture, OwnPasswordChangeIsSavedAndCountsAtTheNextLogin)
     EXPECT_EQ(fileOperators(), (std::vector<Operator>{{u"admin"_s, u"n3w-pass"_s, 1}}));
 
     form->LogOutMenuItem->trigger();
-    test::whenModal<TLoginBox>([this](TLoginBox &box) {
+    test::whenModal<TLoginBox>([](TLoginBox &box) {
         typeLogin(box, u"admin"_s, AdminPassword);
         EXPECT_TRUE(box.isVisible()) << "the old password still logs in";
         typeLogin(box, u"admin"_s, u"n3w-pass"_s);

@@ -94,7 +94,7 @@ TEST_F(DisplayPreferences, ColoursOkWritesTheNineKeysAndRepaintsTheList)
 {
     auto form = makeForm();
     const uint32_t chosen = TColorSelectorForm::SwatchColours[43]; // 0x808080
-    whenShown<TColorSelectorForm>([chosen](TColorSelectorForm &d) {
+    whenShown<TColorSelectorForm>([](TColorSelectorForm &d) {
         d.selectItem(0); // Background
         d.clickSwatch(43);
         d.selectItem(2); // Alarm Events

@@ -237,8 +237,9 @@ TEST_F(UsersPrint, ColumnsFollowTheLeftMargin)
         EXPECT_NEAR(slot->x, x[0], 0.5);
         for (const auto &[cell, heading] : {std::pair{u"Wide-Name-Of-A-User"_s, 1}, std::pair{u"123456789"_s, 2},
                                             std::pair{u"Momentary"_s, 3}, std::pair{u"Toggle"_s, 5}}) {
+            const QString &text = cell; // clang 14 cannot capture a structured binding
             const auto w = std::find_if(words.begin(), words.end(), [&](const test::PdfWord &word) {
-                return word.text == cell && std::abs(word.y - slot->y) < 0.5;
+                return word.text == text && std::abs(word.y - slot->y) < 0.5;
             });
             EXPECT_NE(w, words.end()) << cell.toStdString();
             if (w != words.end()) {
