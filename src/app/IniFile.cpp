@@ -129,7 +129,6 @@ bool IniFile::keyExists(const QString &section, const QString &key) const
 
 std::optional<int> IniFile::parseInteger(QStringView text)
 {
-    text = text.trimmed();
     qsizetype i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
@@ -143,7 +142,9 @@ std::optional<int> IniFile::parseInteger(QStringView text)
         if (value > qint64(std::numeric_limits<int>::max()) + 1)
             return std::nullopt;
     }
-    if (i == firstDigit)
+    // Only a whole number counts: "12abc" or "0x00FF00" taken as 12 or 0
+    // would silently give a column width or a colour nobody wrote.
+    if (i == firstDigit || i != text.size())
         return std::nullopt;
     if (negative)
         value = -value;

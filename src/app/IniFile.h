@@ -29,9 +29,10 @@ public:
 
     bool keyExists(const QString &section, const QString &key) const;
 
-    // An optional sign and decimal digits after leading blanks are read, the
-    // way the Windows integer read does: "12abc" reads as 12. No digits at all
-    // ("abc", "", "-"), or a number outside the int range, gives the default.
+    // The value must be a whole decimal number with an optional sign; blanks
+    // around the value on its line do not count. Anything else ("12abc",
+    // "0x00FF00", "abc", "", "-", blanks inside quotes) or a number outside
+    // the int range gives the default.
     int readInteger(const QString &section, const QString &key, int defaultValue) const;
     // Any non-zero integer is true; a value that is not a number gives the default.
     bool readBool(const QString &section, const QString &key, bool defaultValue) const;
@@ -46,7 +47,7 @@ public:
     void writeString(const QString &section, const QString &key, const QString &value);
     void deleteKey(const QString &section, const QString &key);
 
-    // The integer rule of readInteger; empty when the text holds no number.
+    // The integer rule of readInteger; empty unless the whole text is a number.
     static std::optional<int> parseInteger(QStringView text);
 
     // Holds the writes made during its life and rewrites the file once when

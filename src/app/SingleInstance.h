@@ -7,15 +7,18 @@
 
 namespace kvr {
 
-// One instance at a time. A lock file decides who is first; the first
-// instance listens on a local socket, and a second start only asks it to come
-// to the front, then ends.
+// One program at a time on a data folder. A lock file in the folder that
+// holds KVR.DAT, KVR.INI and the logs decides who is first, whoever runs it,
+// so only one program ever writes them. The first instance listens on a
+// local socket that only its own user can reach; a second start by the same
+// user asks it to come to the front, then ends.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
     enum class Outcome { First, ActivatedOther, OtherUnreachable };
 
-    explicit SingleInstance(QString key, QObject *parent = nullptr);
+    // `folder` is the data folder the lock guards.
+    SingleInstance(QString key, QString folder, QObject *parent = nullptr);
     ~SingleInstance() override;
 
     // Takes the lock, or wakes the instance that holds it.
@@ -27,6 +30,8 @@ Q_SIGNALS:
 
 private:
     QString m_key;
+    QString m_folder;
+    QString m_serverName;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer m_server;
 };

@@ -2,6 +2,7 @@
 #include "app/AppState.h"
 #include "app/Clock.h"
 #include "app/SingleInstance.h"
+#include "app/ui/Application.h"
 #include "app/ui/QtFileDialogs.h"
 #include "app/ui/QtMessageService.h"
 #include "app/ui/TMainForm.h"
@@ -14,12 +15,14 @@ using namespace kvr;
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Calvex Event Logger Software"));
     QApplication::setApplicationDisplayName(QStringLiteral("Calvex Event Logger Software"));
 
     QtMessageService messages;
-    SingleInstance instance(QStringLiteral("OSTREL-CALVEX-KVR-SOFTWARE-MUTEX-FLAG"));
+    // The folder of KVR.INI, KVR.DAT and the logs, guarded by the instance lock.
+    const QString appDir = QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');
+    SingleInstance instance(QStringLiteral("OSTREL-CALVEX-KVR-SOFTWARE-MUTEX-FLAG"), appDir);
     switch (instance.start()) {
     case SingleInstance::Outcome::First:
         break;
@@ -35,7 +38,7 @@ int main(int argc, char **argv)
     // The two global records live from before the window until after it.
     static AppState state;
     static SiteData site;
-    state.AppDir = QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');
+    state.AppDir = appDir;
     state.SearchFrom = QDateTime(QDate::currentDate(), QTime(0, 0));
     state.SearchTo = QDateTime(QDate::currentDate(), QTime(23, 59));
 
@@ -46,10 +49,12 @@ int main(int argc, char **argv)
         TMainForm form(MainContext{state, site, messages, fileDialogs, clock});
         messages.setParent(&form);
         fileDialogs.setParent(&form);
+        app.setMessageService(&messages);
         QObject::connect(&instance, &SingleInstance::activationRequested, &form,
                          [&form] { form.bringToFront(); });
         form.show();
         result = QApplication::exec();
+        app.setMessageService(nullptr);
         messages.setParent(nullptr);
     }
     return result;

@@ -2,23 +2,75 @@
 
 #include "app/LoggerTime.h"
 
+#include <QList>
+
 namespace kvr {
 
 namespace {
 
 constexpr uint8_t ClockCode = 0x10;
 
-SwitchRule ruleAt(const QTimeZone &zone, const QDateTime &atUtc)
+// The wall-clock date and time just before the switch, as a rule states it
+// (02:00 standard time for the start, 03:00 summer time for the end in
+// central Europe).
+QDateTime wallBefore(const QTimeZone &zone, const QDateTime &atUtc)
 {
-    // The wall-clock time just before the switch, as the rule states it
-    // (02:00 standard time for the start, 03:00 summer time for the end in
-    // central Europe).
-    const int offsetBefore = zone.offsetFromUtc(atUtc.addSecs(-1));
-    const QDateTime wall = atUtc.toOffsetFromUtc(offsetBefore);
+    return atUtc.toOffsetFromUtc(zone.offsetFromUtc(atUtc.addSecs(-1)));
+}
+
+bool inLastWeek(const QDate &date)
+{
+    return date.day() + 7 > date.daysInMonth();
+}
+
+// The years whose switches decide whether a rule names the last week of its
+// month: enough for the weekdays to fall on every date of a week.
+constexpr int YearsLooked = 12;
+
+struct Switches {
+    QList<QDate> starts; // one a year at most, the year's first
+    QList<QDate> ends;
+};
+
+Switches switchesFrom(const QTimeZone &zone, int year)
+{
+    Switches found;
+    const auto transitions = zone.transitions(QDateTime(QDate(year, 1, 1), QTime(0, 0), zone),
+                                              QDateTime(QDate(year + YearsLooked, 1, 1), QTime(0, 0), zone));
+    int startYear = 0;
+    int endYear = 0;
+    for (const QTimeZone::OffsetData &t : transitions) {
+        const QDate date = wallBefore(zone, t.atUtc).date();
+        if (t.daylightTimeOffset > 0) {
+            if (date.year() != startYear)
+                found.starts.append(date);
+            startYear = date.year();
+        } else if (zone.isDaylightTime(t.atUtc.addSecs(-1))) {
+            if (date.year() != endYear)
+                found.ends.append(date);
+            endYear = date.year();
+        }
+    }
+    return found;
+}
+
+// The rule of this year's switch `first`. Its week is "last" (5) only when
+// the switch falls in the last week of its month in every year looked at
+// that keeps the same month and weekday: a "4th Sunday" rule coincides with
+// the last Sunday in some years and must not be sent as "last Sunday".
+SwitchRule ruleOf(const QTimeZone &zone, const QDateTime &firstUtc, const QList<QDate> &sameKind)
+{
+    const QDateTime wall = wallBefore(zone, firstUtc);
+    const QDate date = wall.date();
+    bool alwaysLast = true;
+    for (const QDate &other : sameKind) {
+        if (other.month() == date.month() && other.dayOfWeek() == date.dayOfWeek())
+            alwaysLast = alwaysLast && inLastWeek(other);
+    }
     SwitchRule rule;
-    rule.month = wall.date().month();
-    rule.dayOfWeek = wall.date().dayOfWeek() % 7;
-    rule.day = ClockPayload::weekOfMonth(wall.date());
+    rule.month = date.month();
+    rule.dayOfWeek = date.dayOfWeek() % 7;
+    rule.day = alwaysLast ? 5 : (date.day() - 1) / 7 + 1;
     rule.hour = wall.time().hour();
     rule.minute = wall.time().minute();
     return rule;
@@ -61,14 +113,15 @@ DaylightRules ClockPayload::rulesFor(const QTimeZone &zone, const QDateTime &now
     bool haveEnd = false;
     if (zone.hasTransitions()) {
         const auto transitions = zone.transitions(from, to);
+        const Switches coming = switchesFrom(zone, year);
         for (const QTimeZone::OffsetData &t : transitions) {
             const bool toDaylight = t.daylightTimeOffset > 0;
             if (toDaylight && !haveStart) {
-                rules.daylightStart = ruleAt(zone, t.atUtc);
+                rules.daylightStart = ruleOf(zone, t.atUtc, coming.starts);
                 rules.offsetMinutes = t.daylightTimeOffset / 60;
                 haveStart = true;
             } else if (!toDaylight && !haveEnd && zone.isDaylightTime(t.atUtc.addSecs(-1))) {
-                rules.standardStart = ruleAt(zone, t.atUtc);
+                rules.standardStart = ruleOf(zone, t.atUtc, coming.ends);
                 haveEnd = true;
             }
         }

@@ -42,7 +42,9 @@ class ClockPayload {
 public:
     static uint8_t toBcd(int value);
 
-    // The rules for the year of now, from the zone's transitions.
+    // The rules for the year of now, from the zone's transitions. A rule's
+    // week is "last" only when its switch lies in the last week of the month
+    // in each of the coming years too.
     static DaylightRules rulesFor(const QTimeZone &zone, const QDateTime &now);
 
     // Seconds, minutes, hours, day, month, year mod 100 in BCD, then the day

@@ -6,6 +6,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <optional>
+#include <string_view>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -68,6 +72,51 @@ TEST_F(AppSettingsTest, EmptyFileGivesDefaultsAndActivationWritesItsKeys)
                             u"Events/LogInvalidCode"_s));
     EXPECT_EQ(IniFile(path()).readInteger(u"Main"_s, u"WindowState"_s, -1), 2);
     EXPECT_EQ(IniFile(path()).readInteger(u"Main"_s, u"ComPort"_s, -1), 1);
+}
+
+// A value that is not wholly a number keeps the key's default, whatever
+// kind of number the key holds; blanks around the value do not matter.
+TEST_F(AppSettingsTest, ValuesThatAreNotWholeNumbersKeepTheKeysDefault)
+{
+    struct Kind {
+        const char *section;
+        const char *key;
+        int defaultValue;
+        std::function<int(const AppState &, const MainWindowSettings &)> value;
+    };
+    const Kind kinds[] = {
+        {"Colours", "AlarmEvent", 0x0000FF,
+         [](const AppState &s, const MainWindowSettings &) { return int(s.Colours[AlarmColour]); }},
+        {"Main", "ShowToolbar", 1, [](const AppState &, const MainWindowSettings &w) { return int(w.ShowToolbar); }},
+        {"Main", "AutoCheckTime", 5, [](const AppState &s, const MainWindowSettings &) { return s.AutoCheckTime; }},
+        {"Main", "EventCol", 300,
+         [](const AppState &, const MainWindowSettings &w) { return w.ListColumns[1]; }},
+        {"Print", "TopMargin", -1, [](const AppState &s, const MainWindowSettings &) { return s.PrintTopMargin; }},
+    };
+    struct Value {
+        const char *text;
+        std::optional<int> read; // empty: the key's default
+    };
+    const Value values[] = {
+        {"12abc", std::nullopt}, {"0x00FF00", std::nullopt}, {"\" 7 \"", std::nullopt},
+        {"abc", std::nullopt},   {"", std::nullopt},         {" 0 ", 0},
+        {"\"12\"", 12},        {"12", 12},
+    };
+    for (const Kind &k : kinds) {
+        for (const Value &v : values) {
+            SCOPED_TRACE(std::string(k.key) + "=" + v.text);
+            put(QByteArray("[") + k.section + "]\r\n" + k.key + "=" + v.text + "\r\n");
+            IniFile ini(path());
+            AppState state;
+            AppSettings settings(ini, state);
+            MainWindowSettings window;
+            settings.readAtCreate(window);
+            int expected = v.read.value_or(k.defaultValue);
+            if (std::string_view(k.key) == "ShowToolbar")
+                expected = expected != 0;
+            EXPECT_EQ(k.value(state, window), expected);
+        }
+    }
 }
 
 TEST_F(AppSettingsTest, ActivationReadsStoredKeysAndDropsOldOnes)

@@ -54,7 +54,11 @@ TEST_F(IniFileTest, IntegerAndBoolReads)
         {"+5", 5, true},
         {"0", 0, false},
         {"  33  ", 33, true},
-        {"12abc", 12, true},
+        {"12abc", -7, true},
+        {"0x00FF00", -7, true},
+        {"7 8", -7, true},
+        {"\" 7 \"", -7, true}, // blanks inside quotes belong to the value
+        {"1.5", -7, true},
         {"abc", -7, true},
         {"", -7, true},
         {"-", -7, true},

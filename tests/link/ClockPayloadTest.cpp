@@ -160,6 +160,32 @@ TEST(ClockPayload, SentClockAndOwnStampsAgreeAroundBothChanges)
     }
 }
 
+// A rule names the last week of its month only when its switch is in the
+// last week in every coming year: Paraguay's "fourth Sunday of March" falls
+// on the last Sunday in 2016 but not in 2019.
+TEST(ClockPayload, RuleWeekComesFromTheComingYears)
+{
+    struct Case {
+        const char *zone;
+        QDateTime now;
+        int startWeek;
+        int endWeek;
+    } const cases[] = {
+        {"America/Asuncion", utc(2016, 6, 1, 12, 0), 1, 4}, // 27 March 2016, a fourth and last Sunday
+        {"America/Asuncion", utc(2019, 6, 1, 12, 0), 1, 4}, // 24 March 2019
+        {"Europe/Berlin", utc(2024, 6, 1, 12, 0), 5, 5},
+        {"Europe/Berlin", utc(2027, 6, 1, 12, 0), 5, 5}, // 28 March, 31 October: both last and fourth
+        {"Pacific/Auckland", utc(2024, 6, 1, 12, 0), 5, 1},
+        {"America/New_York", utc(2024, 6, 1, 12, 0), 2, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.now.toString(Qt::ISODate).toStdString());
+        const DaylightRules rules = ClockPayload::rulesFor(zone(c.zone), c.now);
+        EXPECT_EQ(rules.daylightStart.day, c.startWeek);
+        EXPECT_EQ(rules.standardStart.day, c.endWeek);
+    }
+}
+
 TEST(ClockPayload, WeekOfMonth)
 {
     EXPECT_EQ(ClockPayload::weekOfMonth(QDate(2024, 3, 10)), 2);

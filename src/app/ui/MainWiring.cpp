@@ -30,12 +30,15 @@
 #include "site/UserTransfer.h"
 
 #include <QAction>
+#include <QScreen>
+#include <QWindow>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
+#include <algorithm>
 #include <array>
 
 namespace kvr {
@@ -57,12 +60,23 @@ PrintTarget &MainWiring::printer()
     return *m_printer;
 }
 
+QMargins MainWiring::frameMargins() const
+{
+    // Known once the window is on screen; before that the frame counts as none.
+    const QWindow *window = m_form.windowHandle();
+    return window ? window->frameMargins() : QMargins();
+}
+
 MainWindowSettings MainWiring::currentWindowSettings() const
 {
     MainWindowSettings w;
-    // The normal-position rectangle, so a maximized or minimized window
-    // keeps its restored size.
-    const QRect r = m_form.normalGeometry().isValid() ? m_form.normalGeometry() : m_form.geometry();
+    // The outer rectangle of the normal-state window, so a maximized or
+    // minimized window keeps its restored size. A maximized window may have
+    // lost its frame: the one seen around the normal window counts.
+    const Qt::WindowStates s = m_form.windowState();
+    const bool normal = !(s & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+    const QRect client = m_form.normalGeometry().isValid() ? m_form.normalGeometry() : m_form.geometry();
+    const QRect r = client.marginsAdded(normal || m_normalMargins.isNull() ? frameMargins() : m_normalMargins);
     w.Top = r.top();
     w.Left = r.left();
     w.Width = r.width();
@@ -71,9 +85,28 @@ MainWindowSettings MainWiring::currentWindowSettings() const
         w.ListColumns[size_t(c)] = m_form.CurrentEvents->columnWidth(c);
     w.ShowToolbar = m_form.ShowToolbarMenuItem->isChecked();
     w.AutoCheck = m_form.AutoCheckNewEventsMenuItem->isChecked();
-    const Qt::WindowStates s = m_form.windowState();
     w.WindowState = (s & Qt::WindowMinimized) ? 0 : (s & Qt::WindowMaximized) ? 2 : 0;
     return w;
+}
+
+void MainWiring::placeWindow()
+{
+    const QMargins margins = frameMargins();
+    if (!(m_form.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+        m_normalMargins = margins;
+    if (m_frameFromFile) {
+        m_form.setGeometry(m_frame.marginsRemoved(margins));
+        return;
+    }
+    // The designed client area, its frame centred on the screen but never
+    // above or left of it.
+    QRect frame(QPoint(), m_form.size().grownBy(margins));
+    if (const QScreen *screen = m_form.screen()) {
+        const QRect available = screen->availableGeometry();
+        frame.moveCenter(available.center());
+        frame.moveTopLeft(QPoint(std::max(frame.left(), available.left()), std::max(frame.top(), available.top())));
+    }
+    m_form.move(frame.topLeft());
 }
 
 void MainWiring::FormCreate()
@@ -82,7 +115,8 @@ void MainWiring::FormCreate()
     AppState &s = ctx.state;
 
     // 1. the designed geometry and column widths are the defaults of the reads
-    MainWindowSettings window = currentWindowSettings();
+    MainWindowSettings stored = currentWindowSettings();
+    const QString mainSection = QStringLiteral("Main");
     // 2.-3. font and caption
     s.DisplayFont = QFont(QStringLiteral("Courier New"), 8);
     m_form.setWindowTitle(SoftwareName);
@@ -90,14 +124,21 @@ void MainWiring::FormCreate()
     m_ini = std::make_unique<IniFile>(s.AppDir + s.BaseName + QStringLiteral(".INI"));
     s.SettingsFile = m_ini.get();
     m_settings = std::make_unique<AppSettings>(*m_ini, s);
-    m_settings->readAtCreate(window);
-    m_form.setGeometry(window.Left, window.Top, window.Width, window.Height);
+    m_frameFromFile = false;
+    for (const char *key : {"Top", "Left", "Width", "Height"})
+        m_frameFromFile = m_frameFromFile || m_ini->keyExists(mainSection, QString::fromLatin1(key));
+    m_settings->readAtCreate(stored);
+    // Top, Left, Width and Height are the outer rectangle; the frame is known
+    // only once the window is on screen, so the first activation places the
+    // window again.
+    m_frame = QRect(stored.Left, stored.Top, stored.Width, stored.Height);
+    placeWindow();
     for (int c = 0; c < 5; ++c)
-        m_form.CurrentEvents->setColumnWidth(c, window.ListColumns[size_t(c)]);
-    m_form.Toolbar->setVisible(window.ShowToolbar);
-    m_form.AutoCheckNewEventsMenuItem->setChecked(window.AutoCheck);
+        m_form.CurrentEvents->setColumnWidth(c, stored.ListColumns[size_t(c)]);
+    m_form.Toolbar->setVisible(stored.ShowToolbar);
+    m_form.AutoCheckNewEventsMenuItem->setChecked(stored.AutoCheck);
     // 6. toolbar item, list colours and font
-    m_form.ShowToolbarMenuItem->setChecked(window.ShowToolbar);
+    m_form.ShowToolbarMenuItem->setChecked(stored.ShowToolbar);
     m_form.applyListAppearance();
 
     m_logFile = std::make_unique<EventLogFile>(s, ctx.messages, ctx.clock);
@@ -214,7 +255,8 @@ void MainWiring::connectCommands()
 
 void MainWiring::FormActivate()
 {
-    // 1. window state
+    // 1. the rectangle, now that the frame is known, then the window state
+    placeWindow();
     const Qt::WindowStates ws = m_form.windowState();
     const int current = (ws & Qt::WindowMinimized) ? 1 : (ws & Qt::WindowMaximized) ? 2 : 0;
     const int wanted = m_settings->readWindowState(current);

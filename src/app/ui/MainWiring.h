@@ -2,7 +2,9 @@
 #include "access/AccessTable.h"
 #include "app/AppSettings.h"
 
+#include <QMargins>
 #include <QObject>
+#include <QRect>
 
 #include <memory>
 
@@ -54,9 +56,17 @@ public:
 private:
     void connectCommands();
     MainWindowSettings currentWindowSettings() const;
+    QMargins frameMargins() const;
+    void placeWindow();
     void applyAccess(AccessItems items);
 
     TMainForm &m_form;
+    // The normal-state window's outer rectangle to apply once the frame is
+    // known; from the settings file, or the designed size centred on the
+    // screen when the file has none.
+    QRect m_frame;
+    bool m_frameFromFile = false;
+    QMargins m_normalMargins; // the frame as last seen around the normal-state window
     std::unique_ptr<IniFile> m_ini;
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<EventLogFile> m_logFile;

@@ -54,11 +54,13 @@ TMainForm::TMainForm(MainContext context, QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(AppTitle);
-    resize(1028, 568 + 34 + 24 + 22);
     setMinimumSize(300, 200);
     buildMenus();
     buildToolbar();
     buildCentre();
+    // The designed client area: 1028 x 568 below the menu bar, toolbar and
+    // status bar included.
+    resize(1028, 568 + menuBar()->sizeHint().height());
 
     GetEventsTimer = new QTimer(this);
     GetEventsTimer->setObjectName(QStringLiteral("GetEventsTimer"));
@@ -430,6 +432,7 @@ void TMainForm::showEvent(QShowEvent *e)
 void TMainForm::FormActivate()
 {
     m_wiring->FormActivate();
+    m_activationDone = true;
 }
 
 void TMainForm::closeEvent(QCloseEvent *e)

@@ -60,7 +60,7 @@ public:
     // Brings the window forward for a second start: a minimized window comes
     // back to its former state, a maximized one stays maximized.
     void bringToFront();
-    bool firstActivationDone() const { return m_activated; }
+    bool firstActivationDone() const { return m_activationDone; }
 
     // Menu tree and toolbar. A toolbar button is the widget of its menu
     // item's action. Only MainWiring and the tests reach these; handlers go
@@ -136,7 +136,8 @@ private:
     std::unique_ptr<MainWiring> m_wiring;
     QString m_hint;
     std::array<bool, 5> m_topMenuTags{};
-    bool m_activated = false;
+    bool m_activated = false;      // the first activation is on its way
+    bool m_activationDone = false; // and has run
     bool m_closing = false;
     bool m_busyCursorSaved = false;
     int m_busyDepth = 0;

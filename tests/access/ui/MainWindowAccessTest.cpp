@@ -12,6 +12,7 @@
 #include "app/ui/TMainForm.h"
 #include "events/EventListModel.h"
 #include "events/EventLogFile.h"
+#include "events/ui/TGetEventsForm.h"
 #include "help/HelpPages.h"
 #include "help/ui/TAboutBox.h"
 #include "help/ui/THelpForm.h"
@@ -23,12 +24,15 @@
 #include "ModalScript.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -40,6 +44,7 @@
 
 #include <memory>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 using namespace kvr;
@@ -391,4 +396,65 @@ TEST_F(MainWindowAccessFixture, HelpAndAboutNeedNoLogin)
     EXPECT_TRUE(!help || !help->isVisible());
     EXPECT_EQ(liveEvents(), QStringList{Software + u": Exit"_s});
     EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+namespace {
+
+// Presses on the focused widget with Shift, Ctrl and Alt held, as a keyboard
+// sends them: the three modifier keys go down first and each letter comes
+// with all three. QTest::keyClick would press and release the modifiers
+// around every letter.
+void typeHeld(const QString &word, Qt::KeyboardModifiers held)
+{
+    QWidget *target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    Qt::KeyboardModifiers down;
+    const std::pair<Qt::Key, Qt::KeyboardModifier> modifierKeys[] = {
+        {Qt::Key_Shift, Qt::ShiftModifier}, {Qt::Key_Control, Qt::ControlModifier}, {Qt::Key_Alt, Qt::AltModifier}};
+    for (const auto &[key, modifier] : modifierKeys) {
+        if (!held.testFlag(modifier))
+            continue;
+        down |= modifier;
+        QKeyEvent press(QEvent::KeyPress, key, down);
+        QApplication::sendEvent(target, &press);
+    }
+    for (const QChar letter : word) {
+        QKeyEvent press(QEvent::KeyPress, letter.unicode(), down);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, letter.unicode(), down);
+        QApplication::sendEvent(target, &release);
+    }
+}
+
+} // namespace
+
+// The two hidden words typed into the focused live list reach the window's
+// matcher only with Shift, Ctrl and Alt all held.
+TEST_F(MainWindowAccessFixture, MaintenanceWordsFromTheFocusedLiveList)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    answerLogin(u"admin"_s, AdminPassword);
+    form->LogInMenuItem->trigger();
+    ASSERT_NE(state.CurrentOperator, nullptr);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->CurrentEvents->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), form->CurrentEvents);
+    messages.shown.clear();
+
+    const Qt::KeyboardModifiers all = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+    typeHeld(u"CLEARBUFFER"_s, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_TRUE(messages.shown.isEmpty());
+
+    typeHeld(u"CLEARBUFFER"_s, all); // answered No
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown.first().title, u"Clear Event Buffer"_s);
+
+    bool asked = false;
+    test::whenModal<TGetEventsForm>([&asked](TGetEventsForm &dialog) {
+        asked = true;
+        dialog.reject();
+    });
+    typeHeld(u"GETEVENTS"_s, all);
+    EXPECT_TRUE(asked);
 }

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -271,4 +272,92 @@ TEST_F(MainFormFixture, StatusBarPanelZeroTakesWhatTheOthersLeave)
     bar.resize(100, 20);
     bar.statusBarResize();
     EXPECT_EQ(bar.panelWidth(0), 0);
+}
+
+namespace {
+
+QRect storedRectangle(const QString &iniPath)
+{
+    const IniFile ini(iniPath);
+    const QString main = QStringLiteral("Main");
+    return QRect(ini.readInteger(main, QStringLiteral("Left"), -1), ini.readInteger(main, QStringLiteral("Top"), -1),
+                 ini.readInteger(main, QStringLiteral("Width"), -1),
+                 ini.readInteger(main, QStringLiteral("Height"), -1));
+}
+
+} // namespace
+
+// Without a settings file the client area, toolbar and status bar included,
+// is 1028 x 568 below the menu bar, and the window lies on the screen.
+TEST_F(MainFormFixture, FirstStartHasTheDesignedClientArea)
+{
+    auto form = makeForm();
+    form->show();
+    QTRY_VERIFY(form->firstActivationDone());
+    EXPECT_EQ(form->geometry().size(), QSize(1028, 568 + form->menuBar()->height()));
+    const QRect screen = form->screen()->availableGeometry();
+    EXPECT_GE(form->frameGeometry().left(), screen.left());
+    EXPECT_GE(form->frameGeometry().top(), screen.top());
+}
+
+// Top, Left, Width and Height are the outer rectangle of the normal-state
+// window: a file written by an earlier installation puts the window where it
+// was, and the state at close never changes the rectangle stored.
+TEST_F(MainFormFixture, WindowStateAndRectangleAtActivationAndClose)
+{
+    struct Case {
+        const char *name;
+        const char *storedState; // WindowState in the file, nullptr: none
+        Qt::WindowState afterActivation;
+        Qt::WindowState atClose;
+        int writtenState;
+    } const cases[] = {
+        {"normal", "0", Qt::WindowNoState, Qt::WindowNoState, 0},
+        {"no state stored", nullptr, Qt::WindowNoState, Qt::WindowNoState, 0},
+        {"stored maximized", "2", Qt::WindowMaximized, Qt::WindowMaximized, 2},
+        {"stored minimized", "1", Qt::WindowMinimized, Qt::WindowMinimized, 0},
+        {"maximized by hand", "0", Qt::WindowNoState, Qt::WindowMaximized, 2},
+        {"minimized by hand", "0", Qt::WindowNoState, Qt::WindowMinimized, 0},
+        {"maximized, then minimized", "2", Qt::WindowMaximized, Qt::WindowMinimized, 0},
+    };
+    const QRect frame(30, 40, 700, 500);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray text = "[Main]\r\nTop=40\r\nLeft=30\r\nWidth=700\r\nHeight=500\r\n";
+        if (c.storedState)
+            text += QByteArray("WindowState=") + c.storedState + "\r\n";
+        writeIni(text);
+        auto form = makeForm();
+        form->show();
+        QTRY_VERIFY(form->firstActivationDone());
+        const Qt::WindowStates shown = form->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized);
+        EXPECT_EQ(shown, Qt::WindowStates(c.afterActivation));
+        if (c.afterActivation == Qt::WindowNoState) {
+            EXPECT_EQ(form->frameGeometry(), frame);
+            EXPECT_NE(form->geometry(), frame); // the frame counts
+        }
+        if (c.atClose == Qt::WindowMaximized && c.afterActivation != Qt::WindowMaximized)
+            form->showMaximized();
+        if (c.atClose == Qt::WindowMinimized && c.afterActivation != Qt::WindowMinimized)
+            form->showMinimized();
+        form->close();
+        EXPECT_EQ(IniFile(ini()).readInteger(QStringLiteral("Main"), QStringLiteral("WindowState"), -1),
+                  c.writtenState);
+        EXPECT_EQ(storedRectangle(ini()), frame);
+    }
+}
+
+// A second start brings a minimized window back to its normal size; a
+// maximized one stays maximized.
+TEST_F(MainFormFixture, ASecondStartBringsTheWindowBack)
+{
+    auto form = makeForm();
+    form->show();
+    QTRY_VERIFY(form->firstActivationDone());
+    form->showMinimized();
+    form->bringToFront();
+    EXPECT_FALSE(form->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized));
+    form->showMaximized();
+    form->bringToFront();
+    EXPECT_EQ(form->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized), Qt::WindowMaximized);
 }
