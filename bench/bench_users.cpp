@@ -7,7 +7,12 @@
 //                      bytes, 3.40 s at 11,520 bytes a second.
 //   BM_SendAllUsers    "Send to KVR1": 800 transactions of command 18, each
 //                      a 57-byte frame, its reply and acknowledgement: 61
-//                      bytes, 48,800 in all, 4.24 s.
+//                      bytes, 48,800 in all, 4.24 s. The simulator paces
+//                      only what it sends; a pseudo-terminal takes the
+//                      program's frames at once. /1 holds each frame back
+//                      for its line time (57 bytes, 4.95 ms) as a real line
+//                      would; /0 does not, which shows the program's own
+//                      share.
 //   BM_OpenUsersWindow the users window with 800 named users and eight
 //                      two-door controllers, built and painted once.
 //
@@ -34,7 +39,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 using namespace kvr;
 
@@ -114,8 +121,37 @@ void BM_FetchAllUsers(benchmark::State &st)
 }
 BENCHMARK(BM_FetchAllUsers)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The link, with each frame held back for the time its bytes take on the line.
+class PacedChannel : public LoggerChannel {
+public:
+    explicit PacedChannel(LoggerChannel &link) : m_link(link) {}
+    bool sendLoggerCommand(const QByteArray &command, QByteArray &reply, int count, int firstByteTimeoutMs,
+                           bool showBusy, bool *late) override
+    {
+        waitLineTime(command);
+        return m_link.sendLoggerCommand(command, reply, count, firstByteTimeoutMs, showBusy, late);
+    }
+    bool sendFrame(const QByteArray &command) override
+    {
+        waitLineTime(command);
+        return m_link.sendFrame(command);
+    }
+
+private:
+    // Three 0x40 bytes, the command buffer, the checksum. The program waits
+    // for its reply meanwhile, so sleeping here leaves the CPU to the
+    // simulator as a real line would (oversleeping adds some 0.05 ms).
+    static void waitLineTime(const QByteArray &command)
+    {
+        const double seconds = double(command.size() + 4) / LineBytesPerSecond;
+        std::this_thread::sleep_for(std::chrono::nanoseconds(qint64(seconds * 1e9)));
+    }
+    LoggerChannel &m_link;
+};
+
 void BM_SendAllUsers(benchmark::State &st)
 {
+    const bool paceFrames = st.range(0) != 0;
     for (auto _ : st) {
         st.PauseTiming();
         Line line;
@@ -126,7 +162,9 @@ void BM_SendAllUsers(benchmark::State &st)
             (void)TextToCode(QString::number(100000 + i), code);
             line.site->Users[size_t(i)] = {QStringLiteral("User %1").arg(i), code, {1, 5, 0, 0, 0, 0, 0, 0}, 7};
         }
-        UserTransfer transfer(line.link, line.shell, line.messages, *line.site);
+        PacedChannel paced(line.link);
+        LoggerChannel &channel = paceFrames ? static_cast<LoggerChannel &>(paced) : line.link;
+        UserTransfer transfer(channel, line.shell, line.messages, *line.site);
         st.ResumeTiming();
         QElapsedTimer t;
         t.start();
@@ -141,7 +179,7 @@ void BM_SendAllUsers(benchmark::State &st)
         st.ResumeTiming();
     }
 }
-BENCHMARK(BM_SendAllUsers)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SendAllUsers)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 class NoDialogs : public FileDialogs {
 public:

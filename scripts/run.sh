@@ -26,11 +26,12 @@ pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
 trap cleanup EXIT INT TERM
 
-"$BIN/kvr1-sim" --link "$LINK" --rate "${KVR_SIM_RATE:-20}" --preload "${KVR_SIM_PRELOAD:-60}" \
+"$BIN/kvr1-sim" --link "$LINK" --control "$BUILD_DIR/kvr1-sim.ctl" --rate "${KVR_SIM_RATE:-20}" --preload "${KVR_SIM_PRELOAD:-60}" \
   --seed "${KVR_SIM_SEED:-$RANDOM}" > "$BUILD_DIR/kvr1-sim.log" 2>&1 < /dev/null &
 pids+=($!)
 for _ in $(seq 50); do [[ -e "$LINK" ]] && break; sleep 0.1; done
 echo "kvr1-sim is on $(readlink "$LINK") (linked at $LINK); its log: $BUILD_DIR/kvr1-sim.log"
+echo "Simulator commands (faults, controller answers, unplug): scripts/simctl help"
 
 if [[ -z "${DISPLAY:-}" ]]; then
   export DISPLAY=:${KVR_XVFB_DISPLAY:-77}

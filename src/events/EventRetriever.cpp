@@ -4,6 +4,8 @@
 #include "events/EventDecoder.h"
 #include "link/LoggerChannel.h"
 
+#include <algorithm>
+
 namespace kvr {
 
 namespace {
@@ -113,6 +115,9 @@ EventRetriever::Decoded EventRetriever::decodeBlock(const PendingRecords::Block 
 
     bool strayPending = block.strayPending;
     qsizetype shift = block.shift;
+    // Whether the record before this one decoded at its own place while the
+    // stray byte was still to come.
+    bool previousAtPlace = false;
     for (int i = block.next; i < records; ++i) {
         const qsizetype at = 2 + qsizetype(i) * RecordSize + shift;
         if (at + RecordSize > dataEnd)
@@ -125,11 +130,76 @@ EventRetriever::Decoded EventRetriever::decodeBlock(const PendingRecords::Block 
             ok = true;
             strayPending = false;
             shift = 1;
+            if (i > block.next)
+                rebuildStraddled(decoded, previousAtPlace, data + at - RecordSize, i, event.Time);
         }
+        previousAtPlace = ok && strayPending;
         if (ok)
             decoded.events.append({event, i + 1, int(shift), strayPending});
     }
     return decoded;
+}
+
+namespace {
+constexpr uint32_t OneDay = 24 * 60 * 60;
+
+uint32_t rawTime(const uint8_t *record)
+{
+    return uint32_t(record[6]) | uint32_t(record[7]) << 8 | uint32_t(record[8]) << 16 | uint32_t(record[9]) << 24;
+}
+
+// Seconds between two stamps, without their daylight-saving mark (bit 31).
+uint32_t distance(uint32_t time, uint32_t other)
+{
+    time &= 0x7FFFFFFF;
+    other &= 0x7FFFFFFF;
+    return time > other ? time - other : other - time;
+}
+} // namespace
+
+void EventRetriever::rebuildStraddled(Decoded &decoded, bool decodedAtPlace, const uint8_t *window, int index,
+                                      uint32_t nextTime)
+{
+    // The realignment shows that the stray byte lies among the eleven bytes
+    // before the next record: inside the record before it. That record
+    // either failed to decode (and would be dropped) or decoded at its own
+    // place with the stray byte in it, which shows as a time far from its
+    // neighbours'. Either way it is rebuilt without the byte whose removal
+    // gives a time within a day of a neighbour (the nearest first) and a
+    // record that decodes; a record whose time fits is left as it is.
+    const qsizetype own = decodedAtPlace ? decoded.events.size() - 1 : decoded.events.size();
+    const bool hasBefore = own >= 1;
+    const uint32_t beforeTime = hasBefore ? decoded.events[own - 1].event.Time : nextTime;
+    auto gap = [&](uint32_t time) { return std::min(distance(time, nextTime), distance(time, beforeTime)); };
+    if (decodedAtPlace && gap(decoded.events.last().event.Time) <= OneDay)
+        return;
+    struct Candidate {
+        uint32_t gap;
+        int stray;
+    };
+    QList<Candidate> candidates;
+    uint8_t bytes[RecordSize][RecordSize];
+    for (int stray = 0; stray < RecordSize; ++stray) {
+        for (int k = 0, from = 0; k < RecordSize; ++from) {
+            if (from != stray)
+                bytes[stray][k++] = window[from];
+        }
+        const uint32_t g = gap(rawTime(bytes[stray]));
+        if (g <= OneDay)
+            candidates.append({g, stray});
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate &a, const Candidate &b) { return a.gap < b.gap; });
+    for (const Candidate &c : std::as_const(candidates)) {
+        EventStruct event;
+        if (!m_decoder.DecodeEvent(bytes[c.stray], event))
+            continue;
+        if (decodedAtPlace)
+            decoded.events.last().event = event;
+        else
+            decoded.events.append({event, index, 0, true});
+        return;
+    }
 }
 
 void EventRetriever::logDecoded(const Decoded &decoded)

@@ -56,6 +56,11 @@ private:
     // and save as it goes); logDecoded logs them and moves the kept block on.
     Decoded decodeBlock(const PendingRecords::Block &block);
     void logDecoded(const Decoded &decoded);
+    // Record `index` - 1 held the stray byte (its eleven bytes at `window`):
+    // rebuild it when it failed, or decoded at its place to a time far from
+    // its neighbours'.
+    void rebuildStraddled(Decoded &decoded, bool decodedAtPlace, const uint8_t *window, int index,
+                          uint32_t nextTime);
 
     LoggerChannel &m_channel;
     PendingRecords *m_pending = nullptr;

@@ -124,6 +124,36 @@ TEST_F(Retriever, ARecordFailingAtBothAlignmentsBeforeTheStrayByteIsDroppedAlone
     EXPECT_EQ(traced(), "F G log:1 log:3 log:4 F G");
 }
 
+TEST_F(Retriever, ARecordHoldingTheStrayByteIsRebuiltFromItsElevenBytes)
+{
+    // The stray byte sits inside record 2. Among its time bytes, record 2
+    // still decodes at its own place, but months away; among its first
+    // bytes it does not decode at all. Either way the realignment at
+    // record 3 shows where the stray byte was, and record 2 is rebuilt
+    // without it, neither lost nor filed under a wrong date.
+    struct Case {
+        int strayAt; // within record 2's ten bytes
+        uint8_t stray;
+    };
+    const Case cases[] = {{8, 0x40}, {7, 0x77}, {1, 0x99}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.strayAt);
+        QByteArray second = record(2);
+        second.insert(c.strayAt, char(c.stray));
+        const QByteArray data = records({1}) + second + records({3, 4});
+        ScriptedChannel lateChannel(trace);
+        lateChannel.script['F'] = {ScriptedChannel::block(data, true), ScriptedChannel::block({})};
+        QList<EventStruct> logged;
+        EventRetriever late(lateChannel, shell, decoder, [&logged](const EventStruct &e) { logged.append(e); });
+        ASSERT_TRUE(late.GetNewEvents(false));
+        ASSERT_EQ(logged.size(), 4);
+        for (int n = 0; n < 4; ++n) {
+            EXPECT_EQ(logged[n].EventText, QStringLiteral("Invalid Code: ") + QString::number(n + 1));
+            EXPECT_EQ(logged[n].Time, EventTime);
+        }
+    }
+}
+
 TEST_F(Retriever, WithoutTheLateFlagNothingIsRealigned)
 {
     const QByteArray data = records({1}) + QByteArray(1, '\x55') + records({2}).left(9);

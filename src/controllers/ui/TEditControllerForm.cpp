@@ -230,9 +230,13 @@ void TEditControllerForm::ControllerTypeChange()
     setItems(Out[1].Egress, Rules::egressItems(type));
     setItems(DefaultCodeMode, Rules::defaultCodeModeItems(type));
     // The two-door list is as wide as the DTA list, the short one as the
-    // cancel-toggle list.
-    DefaultCodeMode->setFixedWidth(type == 6 ? DTAInputtoDoorControl->sizeHint().width()
-                                             : MomentaryCodesCancelToggle->sizeHint().width());
+    // cancel-toggle list; never narrower than its own longest item, so the
+    // chosen mode can be read.
+    const int likeWidth = type == 6 ? DTAInputtoDoorControl->sizeHint().width()
+                                    : MomentaryCodesCancelToggle->sizeHint().width();
+    DefaultCodeMode->setMinimumWidth(0);
+    DefaultCodeMode->setMaximumWidth(QWIDGETSIZE_MAX);
+    DefaultCodeMode->setFixedWidth(qMax(likeWidth, DefaultCodeMode->sizeHint().width()));
     select(Out[0].Egress, egress1);
     select(Out[1].Egress, egress2);
     select(DefaultCodeMode, codeMode);

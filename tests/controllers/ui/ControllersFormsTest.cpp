@@ -179,6 +179,10 @@ TEST_F(ControllersUi, EditorFollowsTheTypeRules)
     editor.ControllerType->setCurrentIndex(3); // QDC1 series 2
     EXPECT_EQ(editor.Out[0].Egress->currentText(), u"Normally Closed"_s);
     EXPECT_EQ(editor.DefaultCodeMode->count(), 2);
+    // The short list is as wide as the cancel-toggle list but never too
+    // narrow for "Momentary" (the cancel-toggle list's items are shorter).
+    EXPECT_GE(editor.DefaultCodeMode->width(), editor.DefaultCodeMode->sizeHint().width());
+    EXPECT_GE(editor.DefaultCodeMode->width(), editor.MomentaryCodesCancelToggle->sizeHint().width());
     EXPECT_FALSE(editor.DefaultCodeMode->isEnabled());
     EXPECT_FALSE(editor.labelFor(editor.DefaultCodeMode)->isEnabled());
     EXPECT_TRUE(editor.Out[0].DOTLTime->isEnabled());
