@@ -119,9 +119,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } else {
         const int slot = int(slotByte) % 10; // 8 and 9 are no slot
         LoggerControllerFetch fetch(channel, *site);
-        const bool failed = fetch.FetchLoggerController(slot);
+        const bool fetched = fetch.FetchLoggerController(slot);
         const bool taken = ok && slot < ControllerCount && reply.size() >= LoggerControllerRecord::Size;
-        if (failed == taken || (!taken && site->Controllers != before->Controllers))
+        if (fetched != taken || (!taken && site->Controllers != before->Controllers))
             __builtin_trap();
         if (taken) {
             const ControllerStruct &controller = site->Controllers[size_t(slot)];

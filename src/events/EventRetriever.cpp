@@ -137,6 +137,15 @@ EventRetriever::Decoded EventRetriever::decodeBlock(const PendingRecords::Block 
         if (ok)
             decoded.events.append({event, i + 1, int(shift), strayPending});
     }
+    // A stray byte still to come after the last record sat inside it: no
+    // later record shows the shift, but the block's last eleven bytes are
+    // that record's. Its neighbour is the record before it.
+    const qsizetype lastAt = 2 + qsizetype(records - 1) * RecordSize;
+    if (strayPending && shift == 0 && records > block.next && lastAt + RecordSize + 1 == dataEnd) {
+        const qsizetype before = previousAtPlace ? decoded.events.size() - 1 : decoded.events.size();
+        if (before >= 1)
+            rebuildStraddled(decoded, previousAtPlace, data + lastAt, records, decoded.events[before - 1].event.Time);
+    }
     return decoded;
 }
 

@@ -126,21 +126,27 @@ TEST_F(Retriever, ARecordFailingAtBothAlignmentsBeforeTheStrayByteIsDroppedAlone
 
 TEST_F(Retriever, ARecordHoldingTheStrayByteIsRebuiltFromItsElevenBytes)
 {
-    // The stray byte sits inside record 2. Among its time bytes, record 2
+    // The stray byte sits inside a record. Among its time bytes, the record
     // still decodes at its own place, but months away; among its first
-    // bytes it does not decode at all. Either way the realignment at
-    // record 3 shows where the stray byte was, and record 2 is rebuilt
-    // without it, neither lost nor filed under a wrong date.
+    // bytes it does not decode at all. Either way the realignment at the
+    // next record (or, for the last record, the block's one extra byte)
+    // shows where the stray byte was, and the record is rebuilt without it,
+    // neither lost nor filed under a wrong date.
     struct Case {
-        int strayAt; // within record 2's ten bytes
+        int record; // 2, or 4: the last
+        int strayAt; // within the record's ten bytes
         uint8_t stray;
     };
-    const Case cases[] = {{8, 0x40}, {7, 0x77}, {1, 0x99}};
+    const Case cases[] = {{2, 8, 0x40}, {2, 7, 0x77}, {2, 1, 0x99}, {4, 8, 0x40}, {4, 1, 0x99}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.strayAt);
-        QByteArray second = record(2);
-        second.insert(c.strayAt, char(c.stray));
-        const QByteArray data = records({1}) + second + records({3, 4});
+        SCOPED_TRACE(testing::Message() << "record " << c.record << ", stray at " << c.strayAt);
+        QByteArray data;
+        for (int n = 1; n <= 4; ++n) {
+            QByteArray r = record(n);
+            if (n == c.record)
+                r.insert(c.strayAt, char(c.stray));
+            data += r;
+        }
         ScriptedChannel lateChannel(trace);
         lateChannel.script['F'] = {ScriptedChannel::block(data, true), ScriptedChannel::block({})};
         QList<EventStruct> logged;
