@@ -23,6 +23,7 @@
 #include "../tests/link/SimProcess.h"
 #include "../tests/support/FakeMessageService.h"
 #include "../tests/support/FakeShell.h"
+#include "../tests/support/QuietConnectionView.h"
 #include "app/AppState.h"
 #include "app/Clock.h"
 #include "controllers/LoggerControllerFetch.h"
@@ -58,21 +59,6 @@ constexpr int Events = 10000;
 constexpr double LineBytesPerSecond = 115200.0 / 10.0;
 constexpr double BlockRoundBytes = 1024.0;
 constexpr double LineLimitEventsPerSecond = LineBytesPerSecond / BlockRoundBytes * 100.0;
-
-class QuietView : public ConnectionView {
-public:
-    void setConnectionText(const QString &) override {}
-    void setPortText(const QString &) override {}
-    void repaintStatusBar() override {}
-    void rebuildPortMenus(const QList<PortEntry> &, int) override {}
-    void checkPortMenuItem(int) override {}
-    void setPortMenuEnabled(bool) override {}
-    void setLoggerItemsEnabled(bool) override {}
-    void setGetNewEventsEnabled(bool) override {}
-    bool autoCheckEnabled() const override { return true; }
-    void logSoftwareEvent(const EventStruct &) override {}
-    void storeComPort(int) override {}
-};
 
 // Times every transaction by command code and counts its bytes on the wire.
 class TimedChannel : public LoggerChannel {
@@ -176,7 +162,7 @@ struct Road {
     SystemClock clock;
     LoggerLink link{state, shell, clock};
     SerialPortScanner scanner{[this] { return QStringList{sim.linkPath()}; }};
-    QuietView view;
+    test::QuietConnectionView view;
     std::unique_ptr<LoggerConnection> connection;
 
     bool start(benchmark::State &st, bool pauses)

@@ -20,6 +20,7 @@
 #include "../tests/link/SimProcess.h"
 #include "../tests/support/FakeMessageService.h"
 #include "../tests/support/FakeShell.h"
+#include "../tests/support/QuietConnectionView.h"
 #include "app/AppState.h"
 #include "app/Clock.h"
 #include "link/ConnectionView.h"
@@ -51,21 +52,6 @@ constexpr double LineBytesPerSecond = 115200.0 / 10.0;
 constexpr double FetchWireBytes = 6 + 4 + 39202;
 constexpr double SendWireBytes = 800 * (57 + 4);
 
-class QuietView : public ConnectionView {
-public:
-    void setConnectionText(const QString &) override {}
-    void setPortText(const QString &) override {}
-    void repaintStatusBar() override {}
-    void rebuildPortMenus(const QList<PortEntry> &, int) override {}
-    void checkPortMenuItem(int) override {}
-    void setPortMenuEnabled(bool) override {}
-    void setLoggerItemsEnabled(bool) override {}
-    void setGetNewEventsEnabled(bool) override {}
-    bool autoCheckEnabled() const override { return true; }
-    void logSoftwareEvent(const EventStruct &) override {}
-    void storeComPort(int) override {}
-};
-
 // The line-paced simulator (demonstration site, no traffic) and the
 // program's link, online, on it.
 struct Line {
@@ -77,7 +63,7 @@ struct Line {
     SystemClock clock;
     LoggerLink link{state, shell, clock};
     SerialPortScanner scanner{[this] { return QStringList{sim.linkPath()}; }};
-    QuietView view;
+    test::QuietConnectionView view;
     std::unique_ptr<LoggerConnection> connection;
 
     bool start(benchmark::State &st)

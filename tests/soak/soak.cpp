@@ -17,6 +17,7 @@
 // the traffic needs for N events, or over M minutes when that is shorter.
 #include "../link/SimProcess.h"
 #include "FakeMessageService.h"
+#include "QuietConnectionView.h"
 #include "app/AppState.h"
 #include "app/Clock.h"
 #include "app/MainShell.h"
@@ -96,34 +97,6 @@ public:
         return request.defaultButton;
     }
     std::map<QString, int> counts;
-};
-
-class SoakView : public ConnectionView {
-public:
-    SoakView(EventLog &log, std::function<void(bool)> onlineChanged)
-        : m_log(log), m_onlineChanged(std::move(onlineChanged))
-    {
-    }
-    void setConnectionText(const QString &) override {}
-    void setPortText(const QString &) override {}
-    void repaintStatusBar() override {}
-    void rebuildPortMenus(const QList<PortEntry> &, int) override {}
-    void checkPortMenuItem(int) override {}
-    void setPortMenuEnabled(bool) override {}
-    void setLoggerItemsEnabled(bool) override {}
-    void setGetNewEventsEnabled(bool) override {}
-    bool autoCheckEnabled() const override { return true; }
-    void logSoftwareEvent(const EventStruct &event) override
-    {
-        m_log.LogSoftwareEvent(event);
-        if (event.ActionText == u"Online"_s || event.ActionText == u"Offline"_s)
-            m_onlineChanged(event.ActionText == u"Online"_s);
-    }
-    void storeComPort(int) override {}
-
-private:
-    EventLog &m_log;
-    std::function<void(bool)> m_onlineChanged;
 };
 
 class Sync : public SiteSync {
@@ -298,7 +271,11 @@ int main(int argc, char **argv)
     SoakShell shell([&] { tick->onTick(true); });
     LoggerLink link(state, shell, clock);
     SerialPortScanner scanner([&] { return QStringList{sim.linkPath()}; });
-    SoakView view(log, onlineChanged);
+    test::QuietConnectionView view([&](const EventStruct &event) {
+        log.LogSoftwareEvent(event);
+        if (event.ActionText == u"Online"_s || event.ActionText == u"Offline"_s)
+            onlineChanged(event.ActionText == u"Online"_s);
+    });
     LoggerConnection connection(state, link, scanner, view, messages, shell);
     Sync sync(link, shell, messages, *site, store);
     EventDecoder decoder(*site, sync);

@@ -20,6 +20,7 @@
 #include "site/SiteStore.h"
 
 #include "FakeMessageService.h"
+#include "ScriptedFileDialogs.h"
 #include "FixedClock.h"
 #include "ModalScript.h"
 
@@ -63,15 +64,6 @@ namespace {
 const QString AdminPassword = QString::fromLatin1(build::AdminPassword);
 const QString Software = u"Calvex Event Logger Software"_s;
 
-class NoDialogs : public FileDialogs {
-public:
-    QString getSaveFileName(const QString &, const QString &, const QStringList &, int &) override
-    {
-        return {};
-    }
-    QString getOpenFileName(const QString &, const QString &, const QStringList &) override { return {}; }
-};
-
 // Which main-window items are usable: Y or N for nobody logged in, then for
 // levels 1, 2 and 3; "-" is not checked.
 struct ItemRule {
@@ -112,7 +104,7 @@ struct MainWindowAccessFixture : ::testing::Test {
     AppState state;
     std::unique_ptr<SiteData> site = std::make_unique<SiteData>();
     test::FakeMessageService messages;
-    NoDialogs dialogs;
+    test::ScriptedFileDialogs dialogs;
     test::FixedClock clock{QDateTime(QDate(2026, 3, 7), QTime(10, 0), QTimeZone::utc()),
                            QTimeZone(QByteArrayLiteral("Europe/Berlin"))};
     std::unique_ptr<TMainForm> form;

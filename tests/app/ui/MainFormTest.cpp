@@ -9,6 +9,7 @@
 #include "site/SiteData.h"
 
 #include "FakeMessageService.h"
+#include "ScriptedFileDialogs.h"
 #include "FixedClock.h"
 
 #include <QAction>
@@ -29,21 +30,12 @@ using namespace kvr;
 
 namespace {
 
-class NoDialogs : public FileDialogs {
-public:
-    QString getSaveFileName(const QString &, const QString &, const QStringList &, int &) override
-    {
-        return {};
-    }
-    QString getOpenFileName(const QString &, const QString &, const QStringList &) override { return {}; }
-};
-
 struct MainFormFixture : ::testing::Test {
     QTemporaryDir dir;
     AppState state;
     std::unique_ptr<SiteData> site = std::make_unique<SiteData>();
     test::FakeMessageService messages;
-    NoDialogs dialogs;
+    test::ScriptedFileDialogs dialogs;
     test::FixedClock clock{QDateTime(QDate(2026, 3, 7), QTime(10, 0), QTimeZone::utc()),
                            QTimeZone(QByteArrayLiteral("Europe/Berlin"))};
 

@@ -9,6 +9,7 @@
 #include "site/SiteData.h"
 
 #include "FakeMessageService.h"
+#include "ScriptedFileDialogs.h"
 #include "FixedClock.h"
 
 #include <QAction>
@@ -28,15 +29,6 @@
 using namespace kvr;
 
 namespace {
-
-class NoDialogs : public FileDialogs {
-public:
-    QString getSaveFileName(const QString &, const QString &, const QStringList &, int &) override
-    {
-        return {};
-    }
-    QString getOpenFileName(const QString &, const QString &, const QStringList &) override { return {}; }
-};
 
 // Answers the next modal dialog of type T as an operator would, once it is up.
 template <typename T>
@@ -59,7 +51,7 @@ struct DisplayPreferences : ::testing::Test {
     AppState state;
     std::unique_ptr<SiteData> site = std::make_unique<SiteData>();
     test::FakeMessageService messages;
-    NoDialogs dialogs;
+    test::ScriptedFileDialogs dialogs;
     test::FixedClock clock{QDateTime(QDate(2026, 3, 7), QTime(10, 0), QTimeZone::utc()),
                            QTimeZone(QByteArrayLiteral("Europe/Berlin"))};
 

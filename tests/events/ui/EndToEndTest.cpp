@@ -5,6 +5,7 @@
 #include "../../link/SimProcess.h"
 #include "FakeMessageService.h"
 #include "FakeShell.h"
+#include "QuietConnectionView.h"
 #include "app/AppState.h"
 #include "app/Clock.h"
 #include "controllers/LoggerControllerFetch.h"
@@ -39,27 +40,6 @@ using namespace kvr::test;
 namespace {
 
 constexpr int Preloaded = 3000;
-
-// The main window's part in the connection, reduced to logging its
-// software events like the window does.
-class LoggingView : public ConnectionView {
-public:
-    explicit LoggingView(EventLog &log) : m_log(log) {}
-    void setConnectionText(const QString &) override {}
-    void setPortText(const QString &) override {}
-    void repaintStatusBar() override {}
-    void rebuildPortMenus(const QList<PortEntry> &, int) override {}
-    void checkPortMenuItem(int) override {}
-    void setPortMenuEnabled(bool) override {}
-    void setLoggerItemsEnabled(bool) override {}
-    void setGetNewEventsEnabled(bool) override {}
-    bool autoCheckEnabled() const override { return true; }
-    void logSoftwareEvent(const EventStruct &event) override { m_log.LogSoftwareEvent(event); }
-    void storeComPort(int) override {}
-
-private:
-    EventLog &m_log;
-};
 
 // The decoder's fetches and save, as the main window gives them.
 class Sync : public SiteSync {
@@ -186,7 +166,7 @@ TEST(EndToEnd, EveryDeliveredEventReachesItsDayFileInOrderWithTheDecodedTexts)
 
     LoggerLink link(state, shell, clock);
     SerialPortScanner scanner([&] { return QStringList{sim.linkPath()}; });
-    LoggingView view(log);
+    test::QuietConnectionView view([&log](const EventStruct &e) { log.LogSoftwareEvent(e); });
     LoggerConnection connection(state, link, scanner, view, messages, shell);
     ASSERT_TRUE(connection.refreshPortList());
     connection.openLoggerPort(SerialPortScanner::FirstExtraNumber, true, true);

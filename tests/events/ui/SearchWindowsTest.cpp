@@ -10,6 +10,7 @@
 
 #include "../SearchTestLogs.h"
 #include "support/FakeMessageService.h"
+#include "ScriptedFileDialogs.h"
 #include "support/FakeShell.h"
 #include "support/FixedClock.h"
 
@@ -35,16 +36,6 @@ using namespace Qt::StringLiterals;
 
 namespace kvr {
 namespace {
-
-class NoDialogs : public FileDialogs {
-public:
-    QString getSaveFileName(const QString &, const QString &, const QStringList &, int &) override
-    {
-        return answer;
-    }
-    QString getOpenFileName(const QString &, const QString &, const QStringList &) override { return {}; }
-    QString answer;
-};
 
 class SearchWindowsTest : public ::testing::Test {
 protected:
@@ -184,7 +175,7 @@ TEST_F(SearchWindowsTest, AllEventsFromTheLogsToTheWindowAndBack)
     add(test::SearchTestLogs::event(test::SearchTestLogs::stamp(2024, 5, 4, 8, 30), 1, u"later"_s));
 
     test::FakeShell shell;
-    NoDialogs dialogs;
+    test::ScriptedFileDialogs dialogs;
     test::FixedClock clock(QDateTime::currentDateTimeUtc(), logs.zone());
     SearchHandlers handlers({nullptr, shell, state, site, nullptr, messages, dialogs, clock});
 

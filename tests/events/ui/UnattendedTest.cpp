@@ -4,6 +4,8 @@
 // the replug.
 #include "../../link/SimProcess.h"
 #include "FakeMessageService.h"
+#include "PumpUntil.h"
+#include "ScriptedFileDialogs.h"
 #include "app/AppState.h"
 #include "app/Clock.h"
 #include "app/FileDialogs.h"
@@ -29,15 +31,6 @@ using namespace kvr;
 using namespace kvr::test;
 
 namespace {
-
-class NoDialogs : public FileDialogs {
-public:
-    QString getSaveFileName(const QString &, const QString &, const QStringList &, int &) override
-    {
-        return {};
-    }
-    QString getOpenFileName(const QString &, const QString &, const QStringList &) override { return {}; }
-};
 
 const QString UsersNotReceived = u"Communication Error with Calvex Event Logger\r\rUsers not received."_s;
 
@@ -69,19 +62,7 @@ protected:
             return false;
         form = std::make_unique<TMainForm>(MainContext{state, *site, messages, dialogs, clock});
         form->show();
-        return pumpUntil([this] { return state.Online; }, 5000);
-    }
-
-    bool pumpUntil(const std::function<bool()> &done, int ms)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!done()) {
-            if (t.elapsed() > ms)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
+        return test::pumpUntil([this] { return state.Online; }, 5000);
     }
 
     // Stored events the logger still has to hand out.
@@ -129,7 +110,7 @@ protected:
         qint64 longestPause = 0;
         int filed = filedLoggerEvents();
         while (t.elapsed() < guardMs) {
-            pumpUntil([] { return false; }, 250);
+            test::pumpUntil([] { return false; }, 250);
             const int now = filedLoggerEvents();
             if (now != filed) {
                 longestPause = std::max(longestPause, sinceProgress.elapsed());
@@ -147,7 +128,7 @@ protected:
     AppState state;
     std::unique_ptr<SiteData> site = std::make_unique<SiteData>();
     FakeMessageService messages;
-    NoDialogs dialogs;
+    test::ScriptedFileDialogs dialogs;
     SystemClock clock;
     std::unique_ptr<TMainForm> form;
 };
@@ -182,11 +163,11 @@ TEST_F(Unattended, AnUnplugDuringTheDecodersFetchIsOverSoonAfterTheReplug)
 {
     // The adapter goes away instead of answering an 'A' and is back 1.5 s later.
     ASSERT_TRUE(start(400, {u"unplug=1500@A"_s}));
-    ASSERT_TRUE(pumpUntil([this] { return !state.Online; }, 20000)) << "the unplug came";
+    ASSERT_TRUE(test::pumpUntil([this] { return !state.Online; }, 20000)) << "the unplug came";
     QElapsedTimer offline;
     offline.start();
     const int failedBefore = usersNotReceived();
-    ASSERT_TRUE(pumpUntil([this] { return state.Online; }, 10000));
+    ASSERT_TRUE(test::pumpUntil([this] { return state.Online; }, 10000));
     EXPECT_LT(offline.elapsed(), 1500 + 8000) << "online again soon after the replug";
     // A fetch tried while offline would have failed and said so.
     EXPECT_EQ(usersNotReceived(), failedBefore);

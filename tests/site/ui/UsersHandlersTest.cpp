@@ -10,6 +10,7 @@
 #include "site/SiteStore.h"
 
 #include "FakeMessageService.h"
+#include "ScriptedFileDialogs.h"
 #include "FakeShell.h"
 #include "FixedClock.h"
 #include "site/ScriptedLoggerChannel.h"
@@ -27,12 +28,6 @@ namespace {
 
 using test::code;
 
-class NoDialogs : public FileDialogs {
-public:
-    QString getSaveFileName(const QString &, const QString &, const QStringList &, int &) override { return {}; }
-    QString getOpenFileName(const QString &, const QString &, const QStringList &) override { return {}; }
-};
-
 class UsersMenu : public ::testing::Test {
 protected:
     void SetUp() override
@@ -46,7 +41,7 @@ protected:
     AppState state;
     SiteData site;
     test::FakeMessageService messages;
-    NoDialogs dialogs;
+    test::ScriptedFileDialogs dialogs;
     test::FixedClock clock{QDateTime(QDate(2026, 3, 4), QTime(9, 30), QTimeZone::utc()), QTimeZone::utc()};
     test::FakeShell shell;
     test::ScriptedLoggerChannel channel;

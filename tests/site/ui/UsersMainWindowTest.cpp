@@ -10,6 +10,7 @@
 #include "site/ui/TDisplayUsersForm.h"
 
 #include "FakeMessageService.h"
+#include "ScriptedFileDialogs.h"
 #include "FixedClock.h"
 #include "site/SiteFixtures.h"
 
@@ -27,12 +28,6 @@ using namespace Qt::StringLiterals;
 namespace kvr {
 namespace {
 
-class NoDialogs : public FileDialogs {
-public:
-    QString getSaveFileName(const QString &, const QString &, const QStringList &, int &) override { return {}; }
-    QString getOpenFileName(const QString &, const QString &, const QStringList &) override { return {}; }
-};
-
 TEST(UsersMainWindow, MenuItemAndToolbarButtonOpenTheUsersWindow)
 {
     QTemporaryDir dir;
@@ -42,7 +37,7 @@ TEST(UsersMainWindow, MenuItemAndToolbarButtonOpenTheUsersWindow)
     SiteDataFile::setDefaults(*site);
     site->Users[5] = {u"Ann"_s, test::code(u"1234"_s), {}, 0};
     test::FakeMessageService messages;
-    NoDialogs dialogs;
+    test::ScriptedFileDialogs dialogs;
     test::FixedClock clock{QDateTime(QDate(2026, 3, 7), QTime(10, 0), QTimeZone::utc()), QTimeZone::utc()};
     TMainForm form(MainContext{state, *site, messages, dialogs, clock});
 
@@ -76,7 +71,7 @@ TEST(UsersMainWindow, PrintUsersAndPrinterSetupReachThePrinting)
     auto site = std::make_unique<SiteData>();
     SiteDataFile::setDefaults(*site);
     test::FakeMessageService messages;
-    NoDialogs dialogs;
+    test::ScriptedFileDialogs dialogs;
     test::FixedClock clock{QDateTime(QDate(2026, 3, 7), QTime(10, 0), QTimeZone::utc()), QTimeZone::utc()};
     TMainForm form(MainContext{state, *site, messages, dialogs, clock});
     form.setCommandEnabled(MainCommand::DisplayUsers, true);

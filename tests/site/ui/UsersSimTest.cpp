@@ -12,6 +12,8 @@
 #include "site/ui/TEditUserForm.h"
 
 #include "FakeMessageService.h"
+#include "PumpUntil.h"
+#include "ScriptedFileDialogs.h"
 #include "site/SiteFixtures.h"
 
 #include <QCheckBox>
@@ -32,24 +34,6 @@ using namespace Qt::StringLiterals;
 namespace kvr {
 namespace {
 
-class NoDialogs : public FileDialogs {
-public:
-    QString getSaveFileName(const QString &, const QString &, const QStringList &, int &) override { return {}; }
-    QString getOpenFileName(const QString &, const QString &, const QStringList &) override { return {}; }
-};
-
-bool pumpUntil(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 TEST(UsersSim, EditWithTwoFailingControllersShowsOneReportNamingBoth)
 {
     test::SimProcess sim;
@@ -65,11 +49,11 @@ TEST(UsersSim, EditWithTwoFailingControllersShowsOneReportNamingBoth)
     state.AppDir = dir.path() + u'/';
     auto site = std::make_unique<SiteData>();
     test::FakeMessageService messages;
-    NoDialogs dialogs;
+    test::ScriptedFileDialogs dialogs;
     SystemClock clock;
     TMainForm form(MainContext{state, *site, messages, dialogs, clock});
     form.show();
-    ASSERT_TRUE(pumpUntil([&] { return state.Online; }, 10000));
+    ASSERT_TRUE(test::pumpUntil([&] { return state.Online; }, 10000));
 
     // A two-door and a two-door series-3 controller; the logger says the
     // first is unplugged and the second failed in a way it does not name.
