@@ -7,7 +7,10 @@ counted against the day files.
   scripts/soak-unattended.py --bin build/bin --minutes 20 --display :82 --out /tmp/soak
 
 Figures go to OUT/summary.txt (and standard output); OUT/screenshot.png is
-the screen at the end. The program runs from a copy in OUT/app (its folder
+the screen at the end. Every stretch of the run without a new event in the
+day files is set against the faults the simulator made in it (its record,
+OUT/record.txt, says when each struck): a stretch longer than the everyday
+check interval with no fault or unplug in it is a pause of the program's own. The program runs from a copy in OUT/app (its folder
 is its data folder), the simulator's link and control socket sit in OUT.
 """
 import argparse
@@ -84,6 +87,59 @@ def filed(app):
     return events, software
 
 
+def faults_struck(record):
+    """(seconds since 1970, fault, command code) of every fault the simulator made."""
+    struck = []
+    with open(record, "rb") as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) == 4 and parts[0] == b"!":
+                struck.append((int(parts[1]) / 1000.0, parts[2].decode(), int(parts[3])))
+    return struck
+
+
+def pauses(stamps, struck, unplugs, unplug_s, check_s):
+    """Each stretch without a new filed event, against the faults in it.
+
+    A stretch is explained when a fault struck or an unplug began between one
+    check interval before it and its end (the fault may have spoilt the check
+    that would have ended it). Unexplained stretches longer than an everyday
+    check cycle (the interval, a fetch and a sampling second) are the
+    program's own pauses."""
+    stretches = []
+    for (t0, n0), (t1, n1) in zip(stamps, stamps[1:]):
+        if stretches and stretches[-1][2] == n0 and n1 == n0:
+            stretches[-1][1] = t1
+        elif n1 == n0:
+            stretches.append([t0, t1, n0])
+    everyday = check_s + 2.0
+    long_ones = [(a, b) for a, b, _ in stretches if b - a > everyday]
+    unexplained = []
+    by_cause = {}
+    for a, b in long_ones:
+        inside = [f for f in struck if a - check_s - 1 <= f[0] <= b]
+        cuts = [u for u in unplugs if a - check_s - 1 <= u <= b]
+        if not inside and not cuts:
+            unexplained.append(b - a)
+        for f in inside:
+            key = "%s@%s" % (f[1], chr(f[2]) if 32 < f[2] < 127 else f[2])
+            by_cause[key] = by_cause.get(key, 0) + 1
+        if cuts:
+            by_cause["unplug"] = by_cause.get("unplug", 0) + len(cuts)
+    lines = [
+        "faults struck: %d (%s)" % (len(struck), ", ".join(
+            "%s %d" % (k, sum(1 for f in struck if f[1] == k)) for k in FAULTS + ["unplug", "reboot"]
+            if any(f[1] == k for f in struck))),
+        "stretches without a new event longer than %.0f s: %d, the longest %.1f s; "
+        "with no fault or unplug in or just before them: %d%s" % (
+            everyday, len(long_ones), max((b - a for a, b in long_ones), default=0.0), len(unexplained),
+            (" (%s s)" % ", ".join("%.1f" % u for u in unexplained)) if unexplained else ""),
+        "faults in or just before those stretches: " + ", ".join(
+            "%s %d" % (k, v) for k, v in sorted(by_cause.items(), key=lambda kv: -kv[1])),
+    ]
+    return lines
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--bin", required=True, help="folder with kvr and kvr1-sim")
@@ -95,6 +151,8 @@ def main():
     ap.add_argument("--unplug-ms", type=int, default=3000)
     ap.add_argument("--display", default=":82")
     ap.add_argument("--seed", default="11")
+    ap.add_argument("--check-seconds", type=float, default=5,
+                    help="the program's automatic check interval (AutoCheckTime)")
     a = ap.parse_args()
 
     out = os.path.abspath(a.out)
@@ -127,8 +185,9 @@ def main():
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         procs.append(xvfb)
         time.sleep(1)
+        record = os.path.join(out, "record.txt")
         sim_args = [os.path.join(a.bin, "kvr1-sim"), "--link", link, "--control", ctl, "--rate", str(a.rate),
-                    "--seed", a.seed, "--no-stdin"]
+                    "--seed", a.seed, "--no-stdin", "--record", record]
         for f in FAULTS:
             sim_args += ["--fault", "%s:%s" % (f, a.fault_rate)]
         sim_log = open(os.path.join(out, "kvr1-sim.log"), "w")
@@ -160,8 +219,10 @@ def main():
         end = start + a.minutes * 60
         unplug_at = [start + (i + 1) * a.minutes * 60 / (a.unplugs + 1) for i in range(a.unplugs)]
         last_count, last_change, longest, longest_at = 0, time.time(), 0.0, 0.0
+        stamps = []
         samples = []
         unplugs_done = []
+        unplug_times = []
         while time.time() < end:
             if kvr.poll() is not None:
                 print("the program ended by itself with", kvr.returncode)
@@ -171,6 +232,7 @@ def main():
                 unplug_at.pop(0)
                 control(ctl, "unplug %d" % a.unplug_ms)
                 unplugs_done.append(now - start)
+                unplug_times.append(now)
             events, _ = filed(app)
             if len(events) != last_count:
                 gap = now - last_change
@@ -178,6 +240,7 @@ def main():
                     longest, longest_at = gap, now - start
                 last_count, last_change = len(events), now
             samples.append((now - start, len(events)))
+            stamps.append((now, len(events)))
             time.sleep(1)
 
         # Faults off, a last quiet minute to collect what waits, then look.
@@ -247,6 +310,7 @@ def main():
             "software events: %d Offline/Online" % len(offline),
             "program still running: %s" % (kvr.poll() is None),
         ]
+        lines += pauses(stamps, faults_struck(record), unplug_times, a.unplug_ms / 1000.0, a.check_seconds)
         if missing:
             lines.append("missing (first 20): " + " ".join(missing[:20]))
         with open(os.path.join(out, "summary.txt"), "w") as f:

@@ -52,11 +52,16 @@ bool FaultPlan::fire(Fault f)
     State &s = m_state[int(f)];
     if (s.aim >= 0 && s.aim != m_frameCode)
         return false;
+    bool strikes = false;
     if (s.shots > 0) {
         --s.shots;
-        return true;
+        strikes = true;
+    } else {
+        strikes = s.rate > 0 && m_rng.chance(s.rate);
     }
-    return s.rate > 0 && m_rng.chance(s.rate);
+    if (strikes && m_observer)
+        m_observer(f, m_frameCode);
+    return strikes;
 }
 
 bool FaultPlan::apply(QStringView text, QString *errorOut)

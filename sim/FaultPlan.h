@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace kvr::sim {
 
 // Line faults the logger can be told to make, once (a number of shots) or at
@@ -46,6 +48,11 @@ public:
     // and keeps its shots.
     bool fire(Fault f);
     SimRandom &random() { return m_rng; }
+    // Told of every fault that strikes, with the code of the frame it hit, so
+    // a soak can set the pauses of collection against the faults that caused
+    // them.
+    using Observer = std::function<void(Fault f, int frameCode)>;
+    void setObserver(Observer observer) { m_observer = std::move(observer); }
 
     // "KIND[=PARAM][@CODE][:once|:off|:always|:P|:P%]" as on the command line
     // and the control channel; "off" alone clears every fault. CODE is a
@@ -65,6 +72,7 @@ private:
     State m_state[FaultCount] = {{}, {}, {}, {}, {}, {}, {0, 0, 250}, {0, 0, 4}, {0, 0, 3000}, {0, 0, 2000}};
     int m_frameCode = -1;
     SimRandom m_rng;
+    Observer m_observer;
 };
 
 } // namespace kvr::sim

@@ -82,6 +82,13 @@ bool SimHost::start(QString *error)
                 lines += command + QByteArray(" ") + records.sliced(at, EventBuffer::RecordSize).toByteArray().toHex() + '\n';
             m_record.write(lines);
         });
+        // "! <ms since 1970> <fault> <command code>": when each fault struck.
+        m_device.faults().setObserver([this](Fault f, int code) {
+            m_record.write(u"! %1 %2 %3\n"_s.arg(QDateTime::currentMSecsSinceEpoch())
+                               .arg(FaultPlan::nameOf(f))
+                               .arg(code)
+                               .toLatin1());
+        });
     }
     if (!plugIn(error))
         return false;
@@ -182,27 +189,46 @@ void SimHost::pumpOutput()
 
 void SimHost::writeDue()
 {
+    // A millisecond timer rounds every wait up to the next millisecond, which
+    // would add up to a millisecond to each reply the logger gives. Short
+    // waits are slept exactly instead, a few milliseconds at a time, so the
+    // line keeps its pace and the control channel its turn.
+    const qint64 startedUs = nowUs();
     for (;;) {
         const qint64 now = nowUs();
         const QByteArray bytes = m_out.due(now);
-        if (bytes.isEmpty())
-            break;
-        const qsizetype n = m_pty.write(bytes);
-        if (n < 0) {
-            std::fprintf(stderr, "kvr1-sim: write to the pseudo-terminal failed\n");
-            m_out.clear();
-            break;
+        if (!bytes.isEmpty()) {
+            const qsizetype n = m_pty.write(bytes);
+            if (n < 0) {
+                std::fprintf(stderr, "kvr1-sim: write to the pseudo-terminal failed\n");
+                m_out.clear();
+                return;
+            }
+            m_out.consumed(n, now);
+            if (n < bytes.size()) { // the line's buffer is full: try again shortly
+                m_writeTimer.start(2);
+                return;
+            }
+            continue;
         }
-        m_out.consumed(n, now);
-        if (n < bytes.size()) { // the line's buffer is full: try again shortly
-            m_writeTimer.start(2);
+        const qint64 next = m_out.nextDueUs();
+        if (next < 0)
             return;
+        const qint64 waitUs = next - nowUs();
+        if (waitUs <= 0)
+            continue;
+        if (waitUs < ExactWaitUs) {
+            if (nowUs() - startedUs + waitUs > ExactWaitUs) {
+                m_writeTimer.start(0); // let the event loop in, then go on
+                return;
+            }
+            ::usleep(useconds_t(waitUs));
+            continue;
         }
-    }
-    const qint64 next = m_out.nextDueUs();
-    if (next < 0)
+        // Wake a little early; the last part is slept exactly.
+        m_writeTimer.start(int(qMin<qint64>((waitUs - ExactWaitUs / 2) / 1000, 86400000)));
         return;
-    m_writeTimer.start(int(qBound<qint64>(qint64(1), (next - nowUs() + 999) / 1000, qint64(86400000))));
+    }
 }
 
 void SimHost::tick()

@@ -54,6 +54,7 @@ private:
     void readLine();
     void pumpOutput();
     void writeDue();
+    static constexpr qint64 ExactWaitUs = 2000;
     void tick();
     void readStdin();
 

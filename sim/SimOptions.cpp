@@ -42,7 +42,7 @@ SimOptions::Outcome SimOptions::parse(const QStringList &arguments, SimOptions *
         u"FAULT"_s);
     const QCommandLineOption noStdin(u"no-stdin"_s, u"Do not read control commands from standard input."_s);
     const QCommandLineOption record(
-        u"record"_s, u"Write every event record handed out (F) and acknowledged (G) to PATH."_s, u"PATH"_s);
+        u"record"_s, u"Write every event record handed out (F) and acknowledged (G), and every fault that strikes (!), to PATH."_s, u"PATH"_s);
     p.addOptions({help, link, control, rate, seed, preload, series, noPace, noPauses, opScale, buffer, fault,
                   noStdin, record});
 

@@ -171,8 +171,8 @@ Ledger readLedger(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         return l;
     for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.size() != 22)
-            continue;
+        if (line.size() != 22 || (line[0] != 'F' && line[0] != 'G'))
+            continue; // fault lines ("! ...") and anything torn
         const QByteArray raw = QByteArray::fromHex(line.mid(2));
         const uint32_t stamp = stampOf(raw);
         if (line[0] == 'F') {
