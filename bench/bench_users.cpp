@@ -154,7 +154,7 @@ void BM_SendAllUsers(benchmark::State &st)
         st.ResumeTiming();
         QElapsedTimer t;
         t.start();
-        const bool failed = transfer.SendAllUsersToLogger();
+        const bool failed = !transfer.SendAllUsersToLogger();
         const double seconds = double(t.nsecsElapsed()) / 1e9;
         st.PauseTiming();
         if (failed)

@@ -1,13 +1,16 @@
 // The logger's replies that fill site data: 'A' (one user) and 'J' (one
-// controller) through the fetches the decoder makes, and 'B' (all users)
-// through the bulk transfer. The first byte picks the command, the slot and
-// whether the transaction succeeds; the rest is the reply, of any length
-// ('B': repeated up to a length the second byte picks). A failed or short
+// controller) through the fetches the decoder makes, 'B' (all users) through
+// the bulk transfer and 'K' (all controllers) through "Get from KVR1". The
+// first byte picks the command, the slot and whether the transaction
+// succeeds; the rest is the reply, of any length ('B' and 'K': repeated up
+// to a length the second byte picks). A failed or short
 // reply leaves the site as it was; a taken record writes back to the same
 // bytes and reads the same.
+#include "app/AppState.h"
 #include "app/MainShell.h"
 #include "app/MessageService.h"
 #include "controllers/LoggerControllerFetch.h"
+#include "controllers/ControllerTransfers.h"
 #include "controllers/LoggerControllerRecord.h"
 #include "link/LoggerChannel.h"
 #include "site/LoggerUserFetch.h"
@@ -79,14 +82,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     auto site = std::make_unique<SiteData>();
     const auto before = std::make_unique<SiteData>(*site);
 
-    if ((control & 0x32) == 0x32) {
+    // The reply repeated up to the full size (second byte odd) or up to a
+    // length the second byte picks.
+    const auto repeated = [&](qsizetype fullSize, qsizetype step) {
         QByteArray all;
         if (!reply.isEmpty()) {
-            const qsizetype length = (slotByte & 1) ? UserTransfer::FetchAllReplySize : qsizetype(slotByte) * 157;
+            const qsizetype length = (slotByte & 1) ? fullSize : qsizetype(slotByte) * step;
             while (all.size() < length)
                 all += reply;
             all.truncate(length);
         }
+        return all;
+    };
+
+    if ((control & 0x32) == 0x22) {
+        const QByteArray all = repeated(ControllerTransfers::AllControllersReplySize, 4);
+        ReplyChannel bulk(all, ok);
+        AppState state;
+        QuietShell shell;
+        CountingMessages messages;
+        ControllerTransfers transfers(state, *site, bulk, shell, messages, {});
+        const bool taken = transfers.FetchLoggerControllers();
+        if (taken != (ok && all.size() >= ControllerCount * LoggerControllerRecord::Size))
+            __builtin_trap();
+        if (!taken && site->Controllers != before->Controllers)
+            __builtin_trap();
+        for (const ControllerStruct &controller : site->Controllers)
+            if (taken && LoggerControllerRecord::decode(LoggerControllerRecord::encode(controller)) != controller)
+                __builtin_trap();
+    } else if ((control & 0x32) == 0x32) {
+        const QByteArray all = repeated(UserTransfer::FetchAllReplySize, 157);
         ReplyChannel bulk(all, ok);
         QuietShell shell;
         CountingMessages messages;

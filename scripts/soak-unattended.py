@@ -122,7 +122,7 @@ def pauses(stamps, struck, unplugs, unplug_s, check_s):
         if not inside and not cuts:
             unexplained.append(b - a)
         for f in inside:
-            key = "%s@%s" % (f[1], chr(f[2]) if 32 < f[2] < 127 else f[2])
+            key = "%s@%s" % (f[1], chr(f[2]) if chr(f[2]).isalpha() and f[2] < 128 else f[2])
             by_cause[key] = by_cause.get(key, 0) + 1
         if cuts:
             by_cause["unplug"] = by_cause.get("unplug", 0) + len(cuts)

@@ -109,7 +109,7 @@ bool UserTransfer::SendAllUsersToLogger()
     endTransfer();
     if (failed)
         m_messages.error(u"Error"_s, u"Communication Error with Calvex Event Logger\r\rUsers not updated."_s);
-    return failed;
+    return !failed;
 }
 
 } // namespace kvr

@@ -20,10 +20,10 @@ public:
     // Replaces every slot from the logger; a slot whose code byte 0 is FF
     // comes back blank whatever name the logger holds. A failure is reported
     // and changes nothing. Returns true on success.
-    bool FetchAllLoggerUsers();
+    [[nodiscard]] bool FetchAllLoggerUsers();
     // Writes every slot, free ones too, stopping at the first failed
-    // transaction. Returns true when it FAILED (reported to the operator).
-    bool SendAllUsersToLogger();
+    // transaction (reported to the operator). Returns true on success.
+    [[nodiscard]] bool SendAllUsersToLogger();
 
     // Takes a 'B' reply (at least 800 records) into the site's slots.
     static void applyAllUsers(SiteData &site, const QByteArray &reply);

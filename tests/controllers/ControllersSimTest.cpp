@@ -13,6 +13,7 @@
 #include "link/LoggerLink.h"
 #include "site/CodeText.h"
 #include "site/SiteDataFile.h"
+#include "site/UserTransfer.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,8 @@ protected:
             reports.append({slot, reply});
             return reply.at(0) != 0;
         };
+        // As the main window wires it.
+        hooks.sendAllUsers = [this] { return UserTransfer(link, shell, messages, site).SendAllUsersToLogger(); };
         transfers = std::make_unique<ControllerTransfers>(state, site, link, shell, messages, hooks);
         messages.answers.clear();
     }
@@ -171,6 +174,24 @@ TEST_F(ControllersSim, ControllerAnswersReachTheReport)
     transfers->Reprogram(4, [](bool) {});
     ASSERT_EQ(reports.size(), 3);
     EXPECT_EQ(uint8_t(reports[2].second.at(0)), 236);
+}
+
+// "Transfer current users ... First?" answered Yes: the users reach the
+// logger, and then the controller is reprogrammed from them.
+TEST_F(ControllersSim, ReprogramAfterSendingTheUsersFirst)
+{
+    UserStruct &user = site.Users[123];
+    user.Name = u"Reprogram Check"_s;
+    ASSERT_TRUE(TextToCode(u"4321"_s, user.Code));
+    messages.answers = {MsgYes, MsgYes};
+    transfers->Reprogram(1, [](bool) {});
+    const QStringList users = simCommand(u"users"_s);
+    EXPECT_TRUE(std::any_of(users.begin(), users.end(),
+                            [](const QString &l) { return l.startsWith(u"123 "_s) && l.contains(u"Reprogram Check"_s); }))
+        << qPrintable(users.join(u'\n'));
+    ASSERT_EQ(reports.size(), 1) << "the reprogram command went out after the users";
+    EXPECT_EQ(reports[0].first, 1);
+    EXPECT_EQ(messages.shown.size(), 2) << "the two questions, no error";
 }
 
 } // namespace

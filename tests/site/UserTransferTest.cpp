@@ -73,7 +73,7 @@ TEST_F(UserTransferTest, SendAllStopsAtTheFirstFailure)
     UserTransfer t(channel, shell, messages, site);
     for (int i = 0; i < UserCount; ++i)
         channel.answers.append(test::ScriptedLoggerChannel::Answer{true, {}});
-    EXPECT_FALSE(t.SendAllUsersToLogger());
+    EXPECT_TRUE(t.SendAllUsersToLogger());
     ASSERT_EQ(channel.calls.size(), UserCount);
     for (int i : {0, 1, 799}) {
         const QByteArray &cmd = channel.calls[i].command;
@@ -87,7 +87,7 @@ TEST_F(UserTransferTest, SendAllStopsAtTheFirstFailure)
     // The logger unplugged: one try, then the message.
     channel.calls.clear();
     channel.answers.clear();
-    EXPECT_TRUE(t.SendAllUsersToLogger());
+    EXPECT_FALSE(t.SendAllUsersToLogger());
     EXPECT_EQ(channel.calls.size(), 1);
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].text, u"Communication Error with Calvex Event Logger\r\rUsers not updated."_s);
