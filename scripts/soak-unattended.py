@@ -106,6 +106,9 @@ def pauses(stamps, struck, unplugs, unplug_s, check_s):
     that would have ended it). Unexplained stretches longer than an everyday
     check cycle (the interval, a fetch and a sampling second) are the
     program's own pauses."""
+    def name(f):
+        return "%s@%s" % (f[1], chr(f[2]) if chr(f[2]).isalpha() and f[2] < 128 else f[2])
+
     stretches = []
     for (t0, n0), (t1, n1) in zip(stamps, stamps[1:]):
         if stretches and stretches[-1][2] == n0 and n1 == n0:
@@ -122,10 +125,18 @@ def pauses(stamps, struck, unplugs, unplug_s, check_s):
         if not inside and not cuts:
             unexplained.append(b - a)
         for f in inside:
-            key = "%s@%s" % (f[1], chr(f[2]) if chr(f[2]).isalpha() and f[2] < 128 else f[2])
+            key = name(f)
             by_cause[key] = by_cause.get(key, 0) + 1
         if cuts:
             by_cause["unplug"] = by_cause.get("unplug", 0) + len(cuts)
+    start = stamps[0][0] if stamps else 0.0
+    table = []
+    for a, b in sorted(long_ones, key=lambda ab: ab[0] - ab[1])[:12]:
+        inside = [f for f in struck if a - check_s - 1 <= f[0] <= b]
+        failing = [f for f in inside if f[1] not in ("slow", "garbage")]
+        table.append("  at %5.0f s, %4.1f s: %d faults, %d of them failing a transaction (%s)%s" % (
+            a - start, b - a, len(inside), len(failing), ", ".join(sorted(set(name(f) for f in inside))),
+            ", an unplug" if any(a - check_s - 1 <= u <= b for u in unplugs) else ""))
     lines = [
         "faults struck: %d (%s)" % (len(struck), ", ".join(
             "%s %d" % (k, sum(1 for f in struck if f[1] == k)) for k in FAULTS + ["unplug", "reboot"]
@@ -136,7 +147,8 @@ def pauses(stamps, struck, unplugs, unplug_s, check_s):
             (" (%s s)" % ", ".join("%.1f" % u for u in unexplained)) if unexplained else ""),
         "faults in or just before those stretches: " + ", ".join(
             "%s %d" % (k, v) for k, v in sorted(by_cause.items(), key=lambda kv: -kv[1])),
-    ]
+        "the longest stretches and the faults in or just before them:",
+    ] + table
     return lines
 
 

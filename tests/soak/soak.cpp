@@ -186,6 +186,21 @@ Ledger readLedger(const QString &path)
     return l;
 }
 
+// Acknowledged records so far, counted line by line without keeping any:
+// the program's memory is what the run samples, not the harness's ledger.
+qint64 countAcknowledged(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    qint64 n = 0;
+    char line[64];
+    for (qint64 got; (got = f.readLine(line, sizeof line)) > 0;)
+        if (got == 23 && line[0] == 'G')
+            ++n;
+    return n;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -306,7 +321,7 @@ int main(int argc, char **argv)
         if (now >= nextSample) {
             rssSamples.push_back(rssKb("VmRSS:"));
             nextSample = now + 30000;
-            acknowledged = readLedger(ledgerPath).acknowledgedCount;
+            acknowledged = countAcknowledged(ledgerPath);
             std::printf("%6.0f s: %lld acknowledged, RSS %ld kB, %s\n", double(now) / 1000.0, acknowledged,
                         rssSamples.back(), online ? "online" : "offline");
             std::fflush(stdout);
