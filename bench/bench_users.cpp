@@ -66,9 +66,15 @@ struct Line {
     test::QuietConnectionView view;
     std::unique_ptr<LoggerConnection> connection;
 
-    bool start(benchmark::State &st)
+    // loggerPauses: the simulated logger's own 1 ms before each frame reply
+    // and 2 ms before data, as a real one pauses; without them what the
+    // round trips cost besides the bytes is the program's.
+    bool start(benchmark::State &st, bool loggerPauses = true)
     {
-        if (!sim.start({QStringLiteral("--op-scale"), QStringLiteral("0")})) {
+        QStringList options{QStringLiteral("--op-scale"), QStringLiteral("0")};
+        if (!loggerPauses)
+            options << QStringLiteral("--no-pauses");
+        if (!sim.start(options)) {
             st.SkipWithError(qPrintable(sim.error()));
             return false;
         }
@@ -138,10 +144,11 @@ private:
 void BM_SendAllUsers(benchmark::State &st)
 {
     const bool paceFrames = st.range(0) != 0;
+    const bool loggerPauses = st.range(1) != 0;
     for (auto _ : st) {
         st.PauseTiming();
         Line line;
-        if (!line.start(st))
+        if (!line.start(st, loggerPauses))
             return;
         for (int i = 0; i < UserCount; i += 2) {
             CodeBytes code;
@@ -165,7 +172,7 @@ void BM_SendAllUsers(benchmark::State &st)
         st.ResumeTiming();
     }
 }
-BENCHMARK(BM_SendAllUsers)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SendAllUsers)->Args({0, 1})->Args({1, 1})->Args({1, 0})->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 class NoDialogs : public FileDialogs {
 public:
