@@ -51,6 +51,8 @@ SimHost::SimHost(const SimOptions &options, QObject *parent)
     m_tickTimer.setInterval(50);
     connect(&m_tickTimer, &QTimer::timeout, this, &SimHost::tick);
     m_replugTimer.setSingleShot(true);
+    // An unplug lasts what was asked: a coarse timer may end it 5 % early.
+    m_replugTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_replugTimer, &QTimer::timeout, this, [this] {
         QString error;
         if (!isPlugged() && !replug(&error))

@@ -309,7 +309,7 @@ int main(int argc, char **argv)
         expectedMs = qMin(expectedMs, limitMs);
     const auto every = [&](int n) { return n > 0 ? qint64(expectedMs / (n + 1)) : -1; };
     qint64 nextUnplug = every(unplugs), nextReboot = every(reboots);
-    int unplugsDone = 0, rebootsDone = 0;
+    int unplugsDone = 0, rebootsDone = 0, notBackOnline = 0;
     std::vector<long> rssSamples;
     qint64 nextSample = 0;
     const double cpuStart = cpuSeconds();
@@ -325,6 +325,12 @@ int main(int argc, char **argv)
             std::printf("%6.0f s: %lld acknowledged, RSS %ld kB, %s\n", double(now) / 1000.0, acknowledged,
                         rssSamples.back(), online ? "online" : "offline");
             std::fflush(stdout);
+        }
+        // A replug the program never came back from within a minute is
+        // counted as such, and the campaign goes on.
+        if (replugAtMs >= 0 && now > replugAtMs + 60000) {
+            ++notBackOnline;
+            replugAtMs = -1;
         }
         if (nextUnplug >= 0 && now >= nextUnplug && unplugsDone < unplugs && replugAtMs < 0) {
             sim.command(u"unplug %1"_s.arg(unplugMs));
@@ -409,7 +415,8 @@ int main(int argc, char **argv)
     std::printf("back online after a replug (ms):");
     for (qint64 ms : backOnline)
         std::printf(" %lld", ms);
-    std::printf("  [%zu of %d replugs]\n", backOnline.size(), unplugsDone);
+    std::printf("  [%zu of %d replugs; not online again within a minute: %d]\n", backOnline.size(), unplugsDone,
+                notBackOnline);
     std::printf("RSS every 30 s (kB):");
     for (long kb : rssSamples)
         std::printf(" %ld", kb);
@@ -420,5 +427,5 @@ int main(int argc, char **argv)
     for (const auto &[text, count] : messages.counts)
         std::printf("  %5d  %s\n", count, qPrintable(text));
     std::fflush(stdout);
-    return missing == 0 ? 0 : 1;
+    return missing == 0 && notBackOnline == 0 ? 0 : 1;
 }
