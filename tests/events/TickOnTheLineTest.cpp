@@ -3,6 +3,7 @@
 #include "../link/FakeConnectionView.h"
 #include "../link/LinkFixture.h"
 #include "DecoderTestSite.h"
+#include "support/ConnectionTick.h"
 #include "support/FakeMessageService.h"
 
 #include "events/EventDecoder.h"
@@ -21,21 +22,6 @@ using namespace kvr;
 using namespace kvr::test;
 
 namespace {
-
-// What EventHandlers gives the tick of the connection.
-class ConnectionAdapter : public TickConnection {
-public:
-    explicit ConnectionAdapter(LoggerConnection &c) : m_c(c) {}
-    bool refreshPortList() override { return m_c.refreshPortList(); }
-    bool isOnline() const override { return m_c.isOnline(); }
-    bool isPortOpen() const override { return m_c.isPortOpen(); }
-    void checkForKVR1() override { m_c.checkForKVR1(); }
-    bool pingLogger() override { return m_c.pingLogger(); }
-    void setLoggerOnline(bool online) override { m_c.setLoggerOnline(online); }
-
-private:
-    LoggerConnection &m_c;
-};
 
 class TickOnTheLine : public ::testing::Test {
 protected:
@@ -96,7 +82,7 @@ protected:
     PtyPeer peer;
     LoggerLink link{state, shell, clock};
     LoggerConnection connection{state, link, scanner, view, messages, shell};
-    ConnectionAdapter adapter{connection};
+    ConnectionTick adapter{connection};
     std::unique_ptr<SiteData> site = makeDecoderSite();
     FakeSiteSync sync;
     EventDecoder decoder{*site, sync};

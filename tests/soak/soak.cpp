@@ -16,6 +16,7 @@
 // whichever comes first; the unplugs and restarts are spread over the time
 // the traffic needs for N events, or over M minutes when that is shorter.
 #include "../link/SimProcess.h"
+#include "ConnectionTick.h"
 #include "FakeMessageService.h"
 #include "QuietConnectionView.h"
 #include "app/AppState.h"
@@ -116,21 +117,6 @@ private:
     LoggerUserFetch m_users;
     LoggerControllerFetch m_controllers;
     SiteStore &m_store;
-};
-
-// The tick the main window gives the timer, on the connection.
-class Connection : public TickConnection {
-public:
-    explicit Connection(LoggerConnection &c) : m_c(c) {}
-    bool refreshPortList() override { return m_c.refreshPortList(); }
-    bool isOnline() const override { return m_c.isOnline(); }
-    bool isPortOpen() const override { return m_c.isPortOpen(); }
-    void checkForKVR1() override { m_c.checkForKVR1(); }
-    bool pingLogger() override { return m_c.pingLogger(); }
-    void setLoggerOnline(bool online) override { m_c.setLoggerOnline(online); }
-
-private:
-    LoggerConnection &m_c;
 };
 
 long rssKb(const char *field)
@@ -295,7 +281,7 @@ int main(int argc, char **argv)
     Sync sync(link, shell, messages, *site, store);
     EventDecoder decoder(*site, sync);
     EventRetriever retriever(link, shell, decoder, [&](const EventStruct &e) { log.LogEvent(e); });
-    Connection tickConnection(connection);
+    test::ConnectionTick tickConnection(connection);
     tick = std::make_unique<EventsTimerTick>(state, shell, tickConnection, link, retriever);
 
     connection.refreshPortList();
