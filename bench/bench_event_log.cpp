@@ -1,9 +1,9 @@
 // Appending to and reading back the daily event log: 10,000 records, each
 // append opening and closing the file as the program does for every event.
-#include "app/AppState.h"
-#include "app/Clock.h"
-#include "app/LoggerTime.h"
-#include "app/MessageService.h"
+#include "common/AppState.h"
+#include "common/Clock.h"
+#include "common/LoggerTime.h"
+#include "common/MessageService.h"
 #include "events/EventLogFile.h"
 
 #include <QFile>

@@ -9,7 +9,7 @@
 // QT_QPA_PLATFORM says otherwise (e.g. xcb under Xvfb).
 #include "../tests/link/SimProcess.h"
 #include "../tests/support/FakeMessageService.h"
-#include "app/AppState.h"
+#include "common/AppState.h"
 #include "events/EventLogFile.h"
 #include "site/SiteData.h"
 #include "site/SiteStore.h"

@@ -3,8 +3,8 @@
 // logger answers at once.
 #include "../tests/link/PtyPeer.h"
 #include "../tests/support/FakeShell.h"
-#include "app/AppState.h"
-#include "app/Clock.h"
+#include "common/AppState.h"
+#include "common/Clock.h"
 #include "link/LoggerLink.h"
 
 #include <QCoreApplication>

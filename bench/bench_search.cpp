@@ -2,8 +2,8 @@
 // records and the month files' software events), scanned, sorted and shown
 // in the events window, against a plain read of the same files in the same
 // run. Memory is the resident size the rows add, per million rows.
-#include "app/AppState.h"
-#include "app/LoggerTime.h"
+#include "common/AppState.h"
+#include "common/LoggerTime.h"
 #include "events/EventListSave.h"
 #include "events/EventLogFile.h"
 #include "events/EventSearch.h"

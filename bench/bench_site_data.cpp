@@ -1,8 +1,8 @@
 // Loading and saving a full data file: 800 named users with codes, a full
 // name history, 8 configured controllers and a few operators. The save runs
 // the whole backup rotation as the program does after every change.
-#include "app/AppState.h"
-#include "app/MessageService.h"
+#include "common/AppState.h"
+#include "common/MessageService.h"
 #include "site/CodeText.h"
 #include "site/NameHistory.h"
 #include "site/SiteDataFile.h"

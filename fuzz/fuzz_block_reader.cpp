@@ -5,7 +5,7 @@
 // bytes that really came can disagree.
 #include "FuzzSite.h"
 
-#include "app/MainShell.h"
+#include "common/MainShell.h"
 #include "events/EventRetriever.h"
 #include "link/LoggerChannel.h"
 

@@ -6,9 +6,9 @@
 // to a length the second byte picks). A failed or short
 // reply leaves the site as it was; a taken record writes back to the same
 // bytes and reads the same.
-#include "app/AppState.h"
-#include "app/MainShell.h"
-#include "app/MessageService.h"
+#include "common/AppState.h"
+#include "common/MainShell.h"
+#include "common/MessageService.h"
 #include "controllers/LoggerControllerFetch.h"
 #include "controllers/ControllerTransfers.h"
 #include "controllers/LoggerControllerRecord.h"

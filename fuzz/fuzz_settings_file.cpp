@@ -1,9 +1,9 @@
 // KVR.INI as any bytes: every key the program reads at start, then a few
 // writes. Whatever the file held, a value written reads back as written,
 // from memory and from the rewritten file, and no other key appears.
-#include "app/AppSettings.h"
-#include "app/AppState.h"
-#include "app/IniFile.h"
+#include "common/AppSettings.h"
+#include "common/AppState.h"
+#include "common/IniFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 #include "access/AccessTable.h"
-#include "app/AppState.h"
+#include "common/AppState.h"
 #include "events/EventStruct.h"
 #include "site/SiteData.h"
 

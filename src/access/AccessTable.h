@@ -1,5 +1,5 @@
 #pragma once
-#include "app/MainView.h"
+#include "common/MainView.h"
 
 #include <QFlags>
 

@@ -2,7 +2,7 @@
 
 #include "access/LevelRule.h"
 #include "access/OperatorList.h"
-#include "app/AppState.h"
+#include "common/AppState.h"
 
 #include <QCollator>
 

@@ -1,10 +1,10 @@
 // Process entry: one instance at a time, then the main window.
-#include "app/AppState.h"
-#include "app/Clock.h"
+#include "common/AppState.h"
+#include "common/Clock.h"
 #include "app/SingleInstance.h"
 #include "app/ui/Application.h"
-#include "app/ui/QtFileDialogs.h"
-#include "app/ui/QtMessageService.h"
+#include "common/ui/QtFileDialogs.h"
+#include "common/ui/QtMessageService.h"
 #include "app/ui/TMainForm.h"
 #include "site/SiteData.h"
 

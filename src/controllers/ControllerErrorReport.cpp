@@ -1,6 +1,6 @@
 #include "controllers/ControllerErrorReport.h"
 
-#include "app/MessageService.h"
+#include "common/MessageService.h"
 #include "site/SiteData.h"
 
 #include <QCursor>

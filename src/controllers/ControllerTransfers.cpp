@@ -1,8 +1,8 @@
 #include "controllers/ControllerTransfers.h"
 
-#include "app/AppState.h"
-#include "app/MainShell.h"
-#include "app/MessageService.h"
+#include "common/AppState.h"
+#include "common/MainShell.h"
+#include "common/MessageService.h"
 #include "controllers/LoggerControllerRecord.h"
 #include "link/LoggedEventMask.h"
 #include "link/LoggerChannel.h"

@@ -1,6 +1,6 @@
 #include "events/AutoCheck.h"
 
-#include "app/AppState.h"
+#include "common/AppState.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #include "events/EventFilter.h"
 
-#include "app/Cp1252.h"
+#include "common/Cp1252.h"
 #include "site/SiteData.h"
 
 namespace kvr {

@@ -1,6 +1,6 @@
 #include "events/EventKinds.h"
 
-#include "app/AppState.h"
+#include "common/AppState.h"
 #include "events/EventStruct.h"
 
 namespace kvr {

@@ -1,6 +1,6 @@
 #include "events/EventListModel.h"
 
-#include "app/AppState.h"
+#include "common/AppState.h"
 #include "events/EventKinds.h"
 
 #include <QColor>

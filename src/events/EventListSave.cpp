@@ -1,10 +1,10 @@
 #include "events/EventListSave.h"
 
-#include "app/AppSettings.h"
-#include "app/AppState.h"
-#include "app/Cp1252.h"
-#include "app/FileDialogs.h"
-#include "app/MessageService.h"
+#include "common/AppSettings.h"
+#include "common/AppState.h"
+#include "common/Cp1252.h"
+#include "common/FileDialogs.h"
+#include "common/MessageService.h"
 #include "events/EventListModel.h"
 #include "events/FoundEventsModel.h"
 

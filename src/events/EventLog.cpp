@@ -1,10 +1,12 @@
 #include "events/EventLog.h"
 
-#include "app/AppState.h"
-#include "app/Clock.h"
-#include "app/LoggerTime.h"
+#include "common/AppState.h"
+#include "common/Clock.h"
+#include "common/LoggerTime.h"
 #include "events/EventListModel.h"
 #include "events/EventLogFile.h"
+
+using namespace Qt::StringLiterals;
 
 namespace kvr {
 
@@ -57,6 +59,13 @@ EventStruct EventLog::softwareEvent(const QString &eventText, const QString &act
     e.EventText = eventText;
     e.ActionText = actionText;
     return e;
+}
+
+EventStruct EventLog::connectionEvent(bool online, const QString &loggerSeries)
+{
+    if (online)
+        return softwareEvent(u"KVR1 series "_s + loggerSeries, u"Online"_s);
+    return softwareEvent(u"KVR1"_s, u"Offline"_s);
 }
 
 } // namespace kvr

@@ -32,6 +32,8 @@ public:
 
     // A software event of kind 201 with an empty door text.
     static EventStruct softwareEvent(const QString &eventText, const QString &actionText);
+    // "KVR1 series <series>" Online, or "KVR1" Offline.
+    static EventStruct connectionEvent(bool online, const QString &loggerSeries);
 
 private:
     AppState &m_state;

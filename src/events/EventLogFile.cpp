@@ -1,10 +1,10 @@
 #include "events/EventLogFile.h"
 
-#include "app/AppState.h"
-#include "app/Clock.h"
-#include "app/Cp1252.h"
-#include "app/LoggerTime.h"
-#include "app/MessageService.h"
+#include "common/AppState.h"
+#include "common/Clock.h"
+#include "common/Cp1252.h"
+#include "common/LoggerTime.h"
+#include "common/MessageService.h"
 
 #include <QDir>
 #include <QFile>

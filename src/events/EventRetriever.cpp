@@ -1,6 +1,6 @@
 #include "events/EventRetriever.h"
 
-#include "app/MainShell.h"
+#include "common/MainShell.h"
 #include "events/EventDecoder.h"
 #include "link/LoggerChannel.h"
 

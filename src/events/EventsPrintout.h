@@ -1,5 +1,5 @@
 #pragma once
-#include "events/ListPrintout.h"
+#include "printing/ListPrintout.h"
 
 #include <QDateTime>
 #include <QLocale>

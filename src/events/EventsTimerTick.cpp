@@ -1,7 +1,7 @@
 #include "events/EventsTimerTick.h"
 
-#include "app/AppState.h"
-#include "app/MainShell.h"
+#include "common/AppState.h"
+#include "common/MainShell.h"
 #include "events/EventRetriever.h"
 #include "link/LoggerChannel.h"
 #include "link/LoggerCommands.h"

@@ -1,6 +1,6 @@
 #include "events/FoundEventsModel.h"
 
-#include "app/AppState.h"
+#include "common/AppState.h"
 
 #include <QLocale>
 

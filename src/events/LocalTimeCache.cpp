@@ -1,6 +1,6 @@
 #include "events/LocalTimeCache.h"
 
-#include "app/LoggerTime.h"
+#include "common/LoggerTime.h"
 
 namespace kvr {
 

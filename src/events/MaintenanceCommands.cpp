@@ -1,8 +1,8 @@
 #include "events/MaintenanceCommands.h"
 
-#include "app/AppState.h"
-#include "app/MainShell.h"
-#include "app/MessageService.h"
+#include "common/AppState.h"
+#include "common/MainShell.h"
+#include "common/MessageService.h"
 #include "link/LoggerChannel.h"
 #include "site/SiteData.h"
 

@@ -1,6 +1,6 @@
 #include "events/TextPool.h"
 
-#include "app/Cp1252.h"
+#include "common/Cp1252.h"
 
 namespace kvr {
 

@@ -1,6 +1,6 @@
 #include "help/AboutInfo.h"
 
-#include "app/BuildConfig.h"
+#include "common/BuildConfig.h"
 #include "help/LegalNotice.h"
 
 namespace kvr {

@@ -1,6 +1,6 @@
 #include "link/ClockPayload.h"
 
-#include "app/LoggerTime.h"
+#include "common/LoggerTime.h"
 
 #include <QList>
 

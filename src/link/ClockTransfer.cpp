@@ -1,9 +1,9 @@
 #include "link/ClockTransfer.h"
 
-#include "app/AppState.h"
-#include "app/Clock.h"
-#include "app/MainShell.h"
-#include "app/MessageService.h"
+#include "common/AppState.h"
+#include "common/Clock.h"
+#include "common/MainShell.h"
+#include "common/MessageService.h"
 #include "link/ClockPayload.h"
 #include "link/LoggerChannel.h"
 

@@ -1,5 +1,4 @@
 #pragma once
-#include "events/EventStruct.h"
 #include "link/PortScanner.h"
 
 #include <QList>
@@ -38,9 +37,10 @@ public:
     // "&Automatically Check for New Events" is checked.
     virtual bool autoCheckEnabled() const = 0;
 
-    // A software event (kind 201, texts set); the window stamps it with the
-    // present logger time and logs it as any other.
-    virtual void logSoftwareEvent(const EventStruct &event) = 0;
+    // The logger came online (with its series, as it names itself) or went
+    // offline; called once per change, in the order they happened. Whoever
+    // wires the program logs it as a software event.
+    virtual void reportOnlineChange(bool online, const QString &loggerSeries) = 0;
     // Main/ComPort in the settings file.
     virtual void storeComPort(int number) = 0;
 };

@@ -1,6 +1,6 @@
 #include "link/LoggedEventMask.h"
 
-#include "app/AppState.h"
+#include "common/AppState.h"
 
 namespace kvr {
 

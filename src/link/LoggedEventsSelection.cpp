@@ -1,8 +1,8 @@
 #include "link/LoggedEventsSelection.h"
 
-#include "app/AppState.h"
-#include "app/MainShell.h"
-#include "app/MessageService.h"
+#include "common/AppState.h"
+#include "common/MainShell.h"
+#include "common/MessageService.h"
 #include "link/LoggerChannel.h"
 
 using namespace Qt::StringLiterals;

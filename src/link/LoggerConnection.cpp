@@ -1,9 +1,8 @@
 #include "link/LoggerConnection.h"
 
-#include "app/AppState.h"
-#include "app/MainShell.h"
-#include "app/MessageService.h"
-#include "events/EventStruct.h"
+#include "common/AppState.h"
+#include "common/MainShell.h"
+#include "common/MessageService.h"
 #include "link/ConnectionView.h"
 #include "link/LoggerLink.h"
 
@@ -168,16 +167,10 @@ void LoggerConnection::pollLoggerStatus()
 
 void LoggerConnection::setLoggerOnline(bool online)
 {
-    EventStruct event;
-    event.Kind = SoftwareEventKind;
-    event.EventText = u"KVR1"_s;
+    QString series;
     if (online) {
-        QString series = QString::fromLatin1(m_link.loggerSeries());
+        series = QString::fromLatin1(m_link.loggerSeries());
         series.remove(QChar(0));
-        event.EventText += u" series "_s + series;
-        event.ActionText = u"Online"_s;
-    } else {
-        event.ActionText = u"Offline"_s;
     }
 
     m_view.setConnectionText(online ? u"ONLINE"_s : u"OFFLINE"_s);
@@ -190,7 +183,7 @@ void LoggerConnection::setLoggerOnline(bool online)
     m_view.setGetNewEventsEnabled(online && !m_view.autoCheckEnabled());
     // Logged before the status read: a port failure during that read goes
     // offline again, and the log must show the two changes in their order.
-    m_view.logSoftwareEvent(event);
+    m_view.reportOnlineChange(online, series);
     if (online) {
         m_state.AutoCheckCount = m_state.AutoCheckTime;
         pollLoggerStatus();

@@ -2,9 +2,9 @@
 
 #include <QScopedValueRollback>
 
-#include "app/AppState.h"
-#include "app/Clock.h"
-#include "app/MainShell.h"
+#include "common/AppState.h"
+#include "common/Clock.h"
+#include "common/MainShell.h"
 #include "link/FrameCodec.h"
 
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "site/EntryChecks.h"
 
-#include "app/MessageService.h"
+#include "common/MessageService.h"
 #include "site/CodeText.h"
 
 #include <array>

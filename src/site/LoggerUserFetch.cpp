@@ -1,7 +1,7 @@
 #include "site/LoggerUserFetch.h"
 
-#include "app/MainShell.h"
-#include "app/MessageService.h"
+#include "common/MainShell.h"
+#include "common/MessageService.h"
 #include "link/LoggerChannel.h"
 #include "site/LoggerUserRecord.h"
 

@@ -1,6 +1,6 @@
 #include "site/Scrambler.h"
 
-#include "app/BuildConfig.h"
+#include "common/BuildConfig.h"
 
 namespace kvr {
 

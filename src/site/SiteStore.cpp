@@ -1,7 +1,7 @@
 #include "site/SiteStore.h"
 
-#include "app/AppState.h"
-#include "app/MessageService.h"
+#include "common/AppState.h"
+#include "common/MessageService.h"
 #include "site/SiteDataFile.h"
 
 #include <QFile>

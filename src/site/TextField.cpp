@@ -1,6 +1,6 @@
 #include "site/TextField.h"
 
-#include "app/Cp1252.h"
+#include "common/Cp1252.h"
 
 namespace kvr::textfield {
 

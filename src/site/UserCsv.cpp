@@ -1,6 +1,6 @@
 #include "site/UserCsv.h"
 
-#include "app/Cp1252.h"
+#include "common/Cp1252.h"
 #include "site/CodeText.h"
 
 using namespace Qt::StringLiterals;

@@ -1,8 +1,8 @@
 #include "site/UserFiles.h"
 
-#include "app/AppState.h"
-#include "app/FileDialogs.h"
-#include "app/MessageService.h"
+#include "common/AppState.h"
+#include "common/FileDialogs.h"
+#include "common/MessageService.h"
 #include "site/UserCsv.h"
 #include "site/UserListing.h"
 #include "site/UsersModel.h"

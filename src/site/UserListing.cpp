@@ -1,6 +1,6 @@
 #include "site/UserListing.h"
 
-#include "app/Cp1252.h"
+#include "common/Cp1252.h"
 #include "site/UsersModel.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "site/UserUpdate.h"
 
-#include "app/AppState.h"
-#include "app/LoggerTime.h"
-#include "app/MainShell.h"
-#include "app/MessageService.h"
+#include "common/AppState.h"
+#include "common/LoggerTime.h"
+#include "common/MainShell.h"
+#include "common/MessageService.h"
 #include "link/LoggerChannel.h"
 #include "site/CodeText.h"
 #include "site/NameHistory.h"

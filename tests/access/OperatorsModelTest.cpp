@@ -1,6 +1,6 @@
 #include "access/OperatorsModel.h"
 #include "access/OperatorList.h"
-#include "app/AppState.h"
+#include "common/AppState.h"
 
 #include <QPersistentModelIndex>
 

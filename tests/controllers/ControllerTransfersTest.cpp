@@ -4,7 +4,7 @@
 #include "support/FakeMessageService.h"
 #include "support/FakeShell.h"
 
-#include "app/AppState.h"
+#include "common/AppState.h"
 #include "controllers/ControllerTransfers.h"
 #include "controllers/LoggerControllerRecord.h"
 #include "site/SiteDataFile.h"

@@ -5,8 +5,8 @@
 #include "support/FakeMessageService.h"
 #include "support/FakeShell.h"
 
-#include "app/AppState.h"
-#include "app/Clock.h"
+#include "common/AppState.h"
+#include "common/Clock.h"
 #include "controllers/ControllerSettingsRules.h"
 #include "controllers/ControllerTransfers.h"
 #include "controllers/LoggerControllerRecord.h"

@@ -1,6 +1,6 @@
 #include "site/ScriptedLoggerChannel.h"
 
-#include "app/Cp1252.h"
+#include "common/Cp1252.h"
 #include "controllers/LoggerControllerFetch.h"
 #include "controllers/LoggerControllerRecord.h"
 #include "site/SiteDataFile.h"

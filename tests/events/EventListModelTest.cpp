@@ -1,5 +1,5 @@
 #include "events/EventListModel.h"
-#include "app/AppState.h"
+#include "common/AppState.h"
 
 #include <QColor>
 

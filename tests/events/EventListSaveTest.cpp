@@ -1,7 +1,7 @@
 #include "events/EventListSave.h"
 
-#include "app/AppState.h"
-#include "app/FileDialogs.h"
+#include "common/AppState.h"
+#include "common/FileDialogs.h"
 #include "events/EventKinds.h"
 #include "events/FoundEventsModel.h"
 

@@ -2,8 +2,8 @@
 // ends on a whole record, so later appends stay readable.
 #include "events/EventLogFile.h"
 
-#include "app/AppState.h"
-#include "app/LoggerTime.h"
+#include "common/AppState.h"
+#include "common/LoggerTime.h"
 
 #include "support/FakeMessageService.h"
 #include "support/FileSizeLimit.h"

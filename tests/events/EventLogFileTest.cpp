@@ -1,7 +1,8 @@
 #include "events/EventLogFile.h"
+#include "events/EventLog.h"
 
-#include "app/AppState.h"
-#include "app/LoggerTime.h"
+#include "common/AppState.h"
+#include "common/LoggerTime.h"
 
 #include "support/FakeMessageService.h"
 #include "support/FixedClock.h"
@@ -23,6 +24,18 @@ const QTimeZone Berlin("Europe/Berlin");
 uint32_t stamp(int y, int mo, int d, int h = 12, int mi = 0, bool dst = false)
 {
     return LoggerTime::compose({y, mo, d, h, mi, 0, dst});
+}
+
+TEST(EventLogTest, TheLoggerComingAndGoingIsASoftwareEventWithItsSeries)
+{
+    const EventStruct online = EventLog::connectionEvent(true, u"3b"_s);
+    EXPECT_EQ(online.Kind, SoftwareEventKind);
+    EXPECT_EQ(online.EventText, u"KVR1 series 3b"_s);
+    EXPECT_EQ(online.ActionText, u"Online"_s);
+    const EventStruct offline = EventLog::connectionEvent(false, {});
+    EXPECT_EQ(offline.Kind, SoftwareEventKind);
+    EXPECT_EQ(offline.EventText, u"KVR1"_s);
+    EXPECT_EQ(offline.ActionText, u"Offline"_s);
 }
 
 TEST(EventLogFileNameTest, NamesComeFromTheConvertedLocalDate)

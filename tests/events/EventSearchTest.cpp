@@ -4,7 +4,7 @@
 #include "events/FoundEventsModel.h"
 #include "SearchTestLogs.h"
 
-#include "app/AppState.h"
+#include "common/AppState.h"
 
 #include <QDir>
 

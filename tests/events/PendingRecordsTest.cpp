@@ -7,7 +7,7 @@
 #include "support/FakeShell.h"
 #include "support/FixedClock.h"
 
-#include "app/AppState.h"
+#include "common/AppState.h"
 #include "events/EventDecoder.h"
 #include "events/EventListModel.h"
 #include "events/EventLog.h"

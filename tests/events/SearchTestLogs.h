@@ -1,5 +1,5 @@
 #pragma once
-#include "app/LoggerTime.h"
+#include "common/LoggerTime.h"
 #include "events/EventLogFile.h"
 #include "events/EventStruct.h"
 

@@ -2,7 +2,7 @@
 #include "RetrieverFakeChannel.h"
 #include "support/FakeShell.h"
 
-#include "app/AppState.h"
+#include "common/AppState.h"
 #include "events/AutoCheck.h"
 #include "events/EventDecoder.h"
 #include "events/EventRetriever.h"

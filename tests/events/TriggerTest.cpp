@@ -2,7 +2,7 @@
 #include "support/FakeMessageService.h"
 #include "support/FakeShell.h"
 
-#include "app/AppState.h"
+#include "common/AppState.h"
 #include "events/MaintenanceCommands.h"
 #include "events/TriggerWordMatcher.h"
 #include "site/SiteData.h"

@@ -21,14 +21,14 @@ public:
     void setLoggerItemsEnabled(bool online) override { loggerItemsEnabled = online; }
     void setGetNewEventsEnabled(bool enabled) override { getNewEventsEnabled = enabled; }
     bool autoCheckEnabled() const override { return autoCheck; }
-    void logSoftwareEvent(const EventStruct &event) override { events.append(event); }
+    void reportOnlineChange(bool online, const QString &series) override { changes.append({online, series}); }
     void storeComPort(int number) override { storedPorts.append(number); }
 
     QStringList actions() const
     {
         QStringList list;
-        for (const EventStruct &e : events)
-            list.append(e.ActionText);
+        for (const OnlineChange &c : changes)
+            list.append(c.online ? QStringLiteral("Online") : QStringLiteral("Offline"));
         return list;
     }
 
@@ -42,7 +42,11 @@ public:
     bool loggerItemsEnabled = false;
     bool getNewEventsEnabled = false;
     bool autoCheck = true;
-    QList<EventStruct> events;
+    struct OnlineChange {
+        bool online;
+        QString series;
+    };
+    QList<OnlineChange> changes;
     QList<int> storedPorts;
 };
 

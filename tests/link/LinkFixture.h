@@ -2,8 +2,8 @@
 // A serial link opened on a pseudo-terminal whose far end is a scripted logger.
 #include "FakeShell.h"
 #include "PtyPeer.h"
-#include "app/AppState.h"
-#include "app/Clock.h"
+#include "common/AppState.h"
+#include "common/Clock.h"
 #include "link/LoggerLink.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "FakeShell.h"
 #include "FixedClock.h"
 #include "RecordingChannel.h"
-#include "app/AppState.h"
+#include "common/AppState.h"
 #include "link/ClockTransfer.h"
 #include "link/LoggedEventMask.h"
 #include "link/LoggedEventsSelection.h"

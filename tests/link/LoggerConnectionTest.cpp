@@ -85,10 +85,9 @@ TEST_F(ConnectionFixture, OpeningTheLoggerPortGoesOnline)
     EXPECT_EQ(state.AutoCheckCount, state.AutoCheckTime);
     EXPECT_TRUE(state.CameOnline);
     EXPECT_TRUE(shell.timerEnabled);
-    ASSERT_EQ(view.events.size(), 1);
-    EXPECT_EQ(view.events.at(0).EventText, QStringLiteral("KVR1 series 3b"));
-    EXPECT_EQ(view.events.at(0).ActionText, QStringLiteral("Online"));
-    EXPECT_EQ(view.events.at(0).Kind, 201);
+    ASSERT_EQ(view.changes.size(), 1);
+    EXPECT_TRUE(view.changes.at(0).online);
+    EXPECT_EQ(view.changes.at(0).series, QStringLiteral("3b"));
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
@@ -147,7 +146,7 @@ TEST_F(ConnectionFixture, OpenFailureIsReported)
     EXPECT_EQ(messages.shown.at(0).text, QStringLiteral("Unable to open port7."));
     EXPECT_EQ(messages.shown.at(0).icon, MsgIcon::Error);
     EXPECT_EQ(view.connectionText, QStringLiteral("OFFLINE"));
-    EXPECT_TRUE(view.events.isEmpty()); // it was never online
+    EXPECT_TRUE(view.changes.isEmpty()); // it was never online
     EXPECT_EQ(view.storedPorts, QList<int>{7});
 
     connection.openLoggerPort(7, false, false); // not open: tried again, quietly

@@ -6,8 +6,8 @@
 #include "FakeShell.h"
 #include "PresenceTick.h"
 #include "SimProcess.h"
-#include "app/AppState.h"
-#include "app/Clock.h"
+#include "common/AppState.h"
+#include "common/Clock.h"
 #include "link/ClockPayload.h"
 #include "link/LoggedEventMask.h"
 #include "link/LoggerCommands.h"
@@ -344,7 +344,7 @@ TEST_F(SimConnection, UnpluggedGoesOfflineAndPluggedInGoesOnlineEachLoggedOnce)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        view.events.clear();
+        view.changes.clear();
         simCommand(c.pullOut);
         ASSERT_TRUE(tickUntil([&] { return !state.Online; }));
         moreTicks(3);
@@ -356,7 +356,7 @@ TEST_F(SimConnection, UnpluggedGoesOfflineAndPluggedInGoesOnlineEachLoggedOnce)
         ASSERT_TRUE(tickUntil([&] { return state.Online; }));
         moreTicks(3);
         EXPECT_EQ(view.actions(), (QStringList{QStringLiteral("Offline"), QStringLiteral("Online")}));
-        EXPECT_EQ(view.events.last().EventText, QStringLiteral("KVR1 series 3b"));
+        EXPECT_EQ(view.changes.last().series, QStringLiteral("3b"));
         EXPECT_EQ(view.connectionText, QStringLiteral("ONLINE"));
         EXPECT_TRUE(messages.shown.isEmpty());
     }

@@ -3,7 +3,7 @@
 #include "ScriptedLoggerChannel.h"
 #include "SiteFixtures.h"
 
-#include "app/Cp1252.h"
+#include "common/Cp1252.h"
 #include "site/LoggerUserFetch.h"
 #include "site/LoggerUserRecord.h"
 

@@ -1,7 +1,7 @@
 #include "SiteFixtures.h"
 
-#include "app/BuildConfig.h"
-#include "app/Cp1252.h"
+#include "common/BuildConfig.h"
+#include "common/Cp1252.h"
 #include "site/SiteDataFile.h"
 
 #include <QBuffer>

@@ -2,7 +2,7 @@
 #include "FileSizeLimit.h"
 #include "SiteFixtures.h"
 
-#include "app/AppState.h"
+#include "common/AppState.h"
 #include "site/SiteDataFile.h"
 #include "site/SiteStore.h"
 

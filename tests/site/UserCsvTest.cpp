@@ -1,8 +1,8 @@
 #include "FakeMessageService.h"
 #include "SiteFixtures.h"
 
-#include "app/AppState.h"
-#include "app/FileDialogs.h"
+#include "common/AppState.h"
+#include "common/FileDialogs.h"
 #include "site/UserCsv.h"
 #include "site/UserFiles.h"
 #include "site/UsersModel.h"

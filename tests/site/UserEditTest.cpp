@@ -4,8 +4,8 @@
 #include "ScriptedLoggerChannel.h"
 #include "SiteFixtures.h"
 
-#include "app/AppState.h"
-#include "app/LoggerTime.h"
+#include "common/AppState.h"
+#include "common/LoggerTime.h"
 #include "site/LoggerUserRecord.h"
 #include "site/UserEditRules.h"
 #include "site/UserUpdate.h"

@@ -15,8 +15,8 @@
 //   mount -t tmpfs -o size=1m kvr-ro /mnt/kvr-ro
 //   KVR_REMOUNT_FS=/mnt/kvr-ro build-check/bin/test_full_disk
 #include "FakeMessageService.h"
-#include "app/AppState.h"
-#include "app/LoggerTime.h"
+#include "common/AppState.h"
+#include "common/LoggerTime.h"
 #include "events/EventLogFile.h"
 #include "events/PendingRecords.h"
 #include "site/SiteDataFile.h"

@@ -15,9 +15,9 @@
 // Exit status 0 when every check held. The writer is this program itself,
 // started with --writer save|append DIR.
 #include "FakeMessageService.h"
-#include "app/AppState.h"
-#include "app/Clock.h"
-#include "app/LoggerTime.h"
+#include "common/AppState.h"
+#include "common/Clock.h"
+#include "common/LoggerTime.h"
 #include "events/EventLogFile.h"
 #include "site/SiteDataFile.h"
 #include "site/SiteStore.h"

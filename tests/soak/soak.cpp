@@ -19,9 +19,9 @@
 #include "ConnectionTick.h"
 #include "FakeMessageService.h"
 #include "QuietConnectionView.h"
-#include "app/AppState.h"
-#include "app/Clock.h"
-#include "app/MainShell.h"
+#include "common/AppState.h"
+#include "common/Clock.h"
+#include "common/MainShell.h"
 #include "controllers/LoggerControllerFetch.h"
 #include "events/EventDecoder.h"
 #include "events/EventListModel.h"
@@ -272,10 +272,9 @@ int main(int argc, char **argv)
     SoakShell shell([&] { tick->onTick(true); });
     LoggerLink link(state, shell, clock);
     SerialPortScanner scanner([&] { return QStringList{sim.linkPath()}; });
-    test::QuietConnectionView view([&](const EventStruct &event) {
-        log.LogSoftwareEvent(event);
-        if (event.ActionText == u"Online"_s || event.ActionText == u"Offline"_s)
-            onlineChanged(event.ActionText == u"Online"_s);
+    test::QuietConnectionView view([&](bool online, const QString &series) {
+        log.LogSoftwareEvent(EventLog::connectionEvent(online, series));
+        onlineChanged(online);
     });
     LoggerConnection connection(state, link, scanner, view, messages, shell);
     Sync sync(link, shell, messages, *site, store);

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/MessageService.h"
+#include "common/MessageService.h"
 
 #include <QList>
 

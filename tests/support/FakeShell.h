@@ -1,5 +1,5 @@
 #pragma once
-#include "app/MainShell.h"
+#include "common/MainShell.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/Clock.h"
+#include "common/Clock.h"
 
 namespace kvr::test {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "events/PrintTarget.h"
+#include "printing/PrintTarget.h"
 
 #include <QMarginsF>
 #include <QPageLayout>

@@ -1,5 +1,4 @@
 #pragma once
-#include "events/EventStruct.h"
 #include "link/ConnectionView.h"
 #include "link/PortScanner.h"
 
@@ -9,12 +8,12 @@
 namespace kvr::test {
 
 // The main window's part in the connection with no window: nothing is
-// shown, automatic checking is on, and the software events (Online,
-// Offline, ...) go to `onSoftwareEvent` when one is given.
+// shown, automatic checking is on, and each change to online or offline goes
+// to `onOnlineChange` when one is given.
 class QuietConnectionView : public ConnectionView {
 public:
-    explicit QuietConnectionView(std::function<void(const EventStruct &)> onSoftwareEvent = {})
-        : m_onSoftwareEvent(std::move(onSoftwareEvent))
+    explicit QuietConnectionView(std::function<void(bool online, const QString &series)> onOnlineChange = {})
+        : m_onOnlineChange(std::move(onOnlineChange))
     {
     }
     void setConnectionText(const QString &) override {}
@@ -26,15 +25,15 @@ public:
     void setLoggerItemsEnabled(bool) override {}
     void setGetNewEventsEnabled(bool) override {}
     bool autoCheckEnabled() const override { return true; }
-    void logSoftwareEvent(const EventStruct &event) override
+    void reportOnlineChange(bool online, const QString &series) override
     {
-        if (m_onSoftwareEvent)
-            m_onSoftwareEvent(event);
+        if (m_onOnlineChange)
+            m_onOnlineChange(online, series);
     }
     void storeComPort(int) override {}
 
 private:
-    std::function<void(const EventStruct &)> m_onSoftwareEvent;
+    std::function<void(bool, const QString &)> m_onOnlineChange;
 };
 
 } // namespace kvr::test

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/FileDialogs.h"
+#include "common/FileDialogs.h"
 
 #include <QString>
 #include <QStringList>

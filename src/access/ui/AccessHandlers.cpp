@@ -1,6 +1,6 @@
 #include "access/ui/AccessHandlers.h"
 
-#include "app/ui/DialogPlacement.h"
+#include "common/ui/DialogPlacement.h"
 #include "access/ui/TDisplayOperatorsForm.h"
 #include "access/ui/TEditOperatorForm.h"
 #include "access/ui/TLoginBox.h"

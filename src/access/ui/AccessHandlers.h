@@ -1,7 +1,7 @@
 #pragma once
 #include "access/AccessSession.h"
-#include "app/AppState.h"
-#include "app/MessageService.h"
+#include "common/AppState.h"
+#include "common/MessageService.h"
 #include "site/SiteData.h"
 
 #include <QPointer>

@@ -5,7 +5,7 @@
 #include "access/OperatorList.h"
 #include "access/OperatorsModel.h"
 #include "access/ui/TEditOperatorForm.h"
-#include "app/ui/DialogPlacement.h"
+#include "common/ui/DialogPlacement.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>

@@ -2,7 +2,7 @@
 
 #include "access/LevelRule.h"
 #include "access/OperatorValidator.h"
-#include "app/ui/DialogPlacement.h"
+#include "common/ui/DialogPlacement.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,6 +1,6 @@
 #pragma once
-#include "app/AppState.h"
-#include "app/MessageService.h"
+#include "common/AppState.h"
+#include "common/MessageService.h"
 #include "site/SiteData.h"
 
 #include <QDialog>

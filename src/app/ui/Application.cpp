@@ -1,6 +1,6 @@
 #include "app/ui/Application.h"
 
-#include "app/MessageService.h"
+#include "common/MessageService.h"
 
 #include <QDebug>
 #include <QScopedValueRollback>

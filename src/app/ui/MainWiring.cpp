@@ -2,10 +2,10 @@
 
 #include "access/AccessTable.h"
 #include "access/ui/AccessHandlers.h"
-#include "app/AppState.h"
-#include "app/Clock.h"
-#include "app/IniFile.h"
-#include "app/ui/PanelStatusBar.h"
+#include "common/AppState.h"
+#include "common/Clock.h"
+#include "common/IniFile.h"
+#include "common/ui/PanelStatusBar.h"
 #include "app/ui/TMainForm.h"
 #include "controllers/ControllerErrorReport.h"
 #include "controllers/ui/ControllersHandlers.h"
@@ -18,9 +18,10 @@
 #include "site/ui/UsersHandlers.h"
 #include "site/ui/UsersPrintout.h"
 #include "events/ui/EventHandlers.h"
-#include "events/ui/ListPrinting.h"
+#include "events/ui/EventsPrinting.h"
+#include "printing/ui/ListPrinting.h"
 #include "events/ui/TEventsListForm.h"
-#include "events/ui/QtPrintTarget.h"
+#include "printing/ui/QtPrintTarget.h"
 #include "help/ui/TAboutBox.h"
 #include "help/ui/THelpForm.h"
 #include "link/LoggerConnection.h"
@@ -150,7 +151,10 @@ void MainWiring::FormCreate()
     TMainForm &f = m_form;
     m_display = std::make_unique<DisplayHandlers>(ctx.state, f, &f, *m_settings);
     m_link = std::make_unique<LinkHandlers>(ctx, f, f, &f, *f.StatusBar, *f.ComPortMenuItem,
-                                            *f.ComPortPopupMenu, *m_settings, *m_eventLog);
+                                            *f.ComPortPopupMenu, *m_settings);
+    connect(m_link.get(), &LinkHandlers::onlineChanged, this, [this](bool online, const QString &series) {
+        m_eventLog->LogSoftwareEvent(EventLog::connectionEvent(online, series));
+    });
     m_events = std::make_unique<EventHandlers>(ctx, f, f, &f, *m_settings, *m_eventLog, *m_siteStore,
                                                m_link->link(), m_link->connection());
     // 8.-9. the menus that follow the automatic check
@@ -169,7 +173,7 @@ void MainWiring::FormCreate()
     m_search->setPrintEventsHook([this](TEventsListForm &window, const FoundEventsModel &rows) {
         MainContext &mc = m_form.context();
         ListPrinting printing(mc.state, *m_settings, mc.messages, printer());
-        (void)printing.printEvents(&window, rows, mc.state.SearchFrom, mc.state.SearchTo);
+        (void)EventsPrinting::print(printing, &window, rows, mc.state.SearchFrom, mc.state.SearchTo);
     });
     m_search->setPrinterSetupHook([this](QWidget *window) {
         MainContext &mc = m_form.context();

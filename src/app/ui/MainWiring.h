@@ -1,6 +1,6 @@
 #pragma once
 #include "access/AccessTable.h"
-#include "app/AppSettings.h"
+#include "common/AppSettings.h"
 
 #include <QMargins>
 #include <QObject>

@@ -1,8 +1,8 @@
 #include "app/ui/TMainForm.h"
 
-#include "app/AppState.h"
+#include "common/AppState.h"
 #include "app/ui/MainWiring.h"
-#include "app/ui/PanelStatusBar.h"
+#include "common/ui/PanelStatusBar.h"
 #include "events/EventListModel.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #pragma once
-#include "app/MainContext.h"
-#include "app/MainShell.h"
-#include "app/MainView.h"
+#include "common/MainContext.h"
+#include "common/MainShell.h"
+#include "common/MainView.h"
 
 #include <QMainWindow>
 #include <QPointer>

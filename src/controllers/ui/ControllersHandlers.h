@@ -1,5 +1,5 @@
 #pragma once
-#include "app/AppState.h"
+#include "common/AppState.h"
 #include "controllers/ControllerTransfers.h"
 #include "controllers/ui/TDisplayControllersForm.h"
 #include "site/SiteData.h"

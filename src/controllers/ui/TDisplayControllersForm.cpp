@@ -1,7 +1,7 @@
 #include "controllers/ui/TDisplayControllersForm.h"
 
-#include "app/MessageService.h"
-#include "app/ui/DialogPlacement.h"
+#include "common/MessageService.h"
+#include "common/ui/DialogPlacement.h"
 #include "controllers/ControllerTransfers.h"
 #include "controllers/ControllersModel.h"
 #include "controllers/ui/TEditControllerForm.h"

@@ -1,6 +1,6 @@
 #include "controllers/ui/TEditControllerForm.h"
 
-#include "app/MessageService.h"
+#include "common/MessageService.h"
 #include "controllers/ControllerEditorChecks.h"
 #include "controllers/ControllerSettingsRules.h"
 #include "controllers/ControllerTypes.h"

@@ -1,10 +1,10 @@
 #include "events/ui/DisplayHandlers.h"
 
-#include "app/AppSettings.h"
-#include "app/AppState.h"
-#include "app/MainView.h"
-#include "app/ui/DialogPlacement.h"
-#include "events/ui/FontChoiceDialog.h"
+#include "common/AppSettings.h"
+#include "common/AppState.h"
+#include "common/MainView.h"
+#include "common/ui/DialogPlacement.h"
+#include "common/ui/FontChoiceDialog.h"
 #include "events/ui/TColorSelectorForm.h"
 
 namespace kvr {

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/MainContext.h"
+#include "common/MainContext.h"
 #include "events/EventDecoder.h"
 #include "events/EventsTimerTick.h"
 #include "events/TriggerWordMatcher.h"

@@ -1,7 +1,7 @@
 #include "events/ui/TDisplayEventsForm.h"
 
-#include "app/AppState.h"
-#include "app/MessageService.h"
+#include "common/AppState.h"
+#include "common/MessageService.h"
 #include "site/SiteData.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "events/ui/TEventsListForm.h"
 
-#include "app/AppState.h"
+#include "common/AppState.h"
 #include "events/EventListModel.h"
 #include "events/FoundEventsModel.h"
 

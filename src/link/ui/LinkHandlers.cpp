@@ -1,10 +1,9 @@
 #include "link/ui/LinkHandlers.h"
 
-#include "app/AppSettings.h"
-#include "app/AppState.h"
-#include "app/MainView.h"
-#include "app/ui/PanelStatusBar.h"
-#include "events/EventLog.h"
+#include "common/AppSettings.h"
+#include "common/AppState.h"
+#include "common/MainView.h"
+#include "common/ui/PanelStatusBar.h"
 #include "link/ClockTransfer.h"
 #include "link/LoggedEventsSelection.h"
 #include "link/LoggerConnection.h"
@@ -26,9 +25,9 @@ namespace kvr {
 
 LinkHandlers::LinkHandlers(MainContext context, MainShell &shell, MainView &view, QWidget *dialogParent,
                            PanelStatusBar &statusBar, QMenu &portMenu, QMenu &portPopupMenu,
-                           AppSettings &settings, EventLog &eventLog)
+                           AppSettings &settings)
     : m_ctx(context), m_shell(shell), m_view(view), m_dialogParent(dialogParent), m_statusBar(statusBar),
-      m_portMenu(portMenu), m_portPopupMenu(portPopupMenu), m_settings(settings), m_eventLog(eventLog)
+      m_portMenu(portMenu), m_portPopupMenu(portPopupMenu), m_settings(settings)
 {
     m_link = std::make_unique<LoggerLink>(m_ctx.state, shell, m_ctx.clock);
     m_scanner = std::make_unique<SerialPortScanner>([this] { return m_settings.extraPorts(); });
@@ -226,9 +225,9 @@ bool LinkHandlers::autoCheckEnabled() const
     return m_view.commandChecked(MainCommand::AutoCheckNewEvents);
 }
 
-void LinkHandlers::logSoftwareEvent(const EventStruct &event)
+void LinkHandlers::reportOnlineChange(bool online, const QString &loggerSeries)
 {
-    m_eventLog.LogSoftwareEvent(event);
+    Q_EMIT onlineChanged(online, loggerSeries);
 }
 
 void LinkHandlers::storeComPort(int)

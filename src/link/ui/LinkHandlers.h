@@ -1,5 +1,5 @@
 #pragma once
-#include "app/MainContext.h"
+#include "common/MainContext.h"
 #include "link/ConnectionView.h"
 
 #include <QObject>
@@ -15,7 +15,6 @@ class QWidget;
 namespace kvr {
 
 class AppSettings;
-class EventLog;
 class LoggerConnection;
 class LoggerLink;
 class MainShell;
@@ -32,8 +31,7 @@ public:
     // It draws and reads the status bar and fills the two port menus it is
     // given; everything else of the window it reaches through MainView.
     LinkHandlers(MainContext context, MainShell &shell, MainView &view, QWidget *dialogParent,
-                 PanelStatusBar &statusBar, QMenu &portMenu, QMenu &portPopupMenu, AppSettings &settings,
-                 EventLog &eventLog);
+                 PanelStatusBar &statusBar, QMenu &portMenu, QMenu &portPopupMenu, AppSettings &settings);
     ~LinkHandlers() override;
 
     LoggerLink &link() { return *m_link; }
@@ -61,13 +59,15 @@ public:
     void setLoggerItemsEnabled(bool online) override;
     void setGetNewEventsEnabled(bool enabled) override;
     bool autoCheckEnabled() const override;
-    void logSoftwareEvent(const EventStruct &event) override;
+    void reportOnlineChange(bool online, const QString &loggerSeries) override;
     void storeComPort(int number) override;
 
 Q_SIGNALS:
     // The logger came or went: windows with logger-dependent buttons of their
     // own (the controllers window) follow it.
     void loggerItemsEnabledChanged(bool online);
+    // The logger came online or went offline (once per change, in order).
+    void onlineChanged(bool online, const QString &loggerSeries);
 
 private:
     void drawPanel(QPainter &painter, int panel, const QRect &rect);
@@ -81,7 +81,6 @@ private:
     QMenu &m_portMenu;
     QMenu &m_portPopupMenu;
     AppSettings &m_settings;
-    EventLog &m_eventLog;
     std::unique_ptr<LoggerLink> m_link;
     std::unique_ptr<SerialPortScanner> m_scanner;
     std::unique_ptr<LoggerConnection> m_connection;

@@ -1,7 +1,7 @@
 #include "link/ui/TConfirmTimeDateForm.h"
 
-#include "app/Clock.h"
-#include "app/ui/DialogPlacement.h"
+#include "common/Clock.h"
+#include "common/ui/DialogPlacement.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "link/ui/TLoggedEventsForm.h"
 
-#include "app/ui/DialogPlacement.h"
+#include "common/ui/DialogPlacement.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

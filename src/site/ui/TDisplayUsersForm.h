@@ -1,7 +1,7 @@
 #pragma once
-#include "app/AppState.h"
-#include "app/FileDialogs.h"
-#include "app/MessageService.h"
+#include "common/AppState.h"
+#include "common/FileDialogs.h"
+#include "common/MessageService.h"
 #include "site/SiteData.h"
 
 #include <QDialog>

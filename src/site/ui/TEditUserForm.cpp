@@ -1,6 +1,6 @@
 #include "site/ui/TEditUserForm.h"
 
-#include "app/Cp1252.h"
+#include "common/Cp1252.h"
 #include "site/CodeText.h"
 #include "site/EntryChecks.h"
 

@@ -1,9 +1,9 @@
 #include "site/ui/UsersHandlers.h"
 
-#include "app/AppSettings.h"
-#include "app/AppState.h"
-#include "app/MainShell.h"
-#include "app/MessageService.h"
+#include "common/AppSettings.h"
+#include "common/AppState.h"
+#include "common/MainShell.h"
+#include "common/MessageService.h"
 #include "site/SiteStore.h"
 #include "site/UserTransfer.h"
 #include "site/UserUpdate.h"

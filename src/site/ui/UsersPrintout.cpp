@@ -1,6 +1,6 @@
 #include "site/ui/UsersPrintout.h"
 
-#include "events/ui/ListPrinting.h"
+#include "printing/ui/ListPrinting.h"
 #include "site/CodeText.h"
 #include "site/UsersModel.h"
 

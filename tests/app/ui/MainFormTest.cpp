@@ -1,9 +1,9 @@
 // The main window as an operator first meets it, and what its close leaves
 // in the settings file.
-#include "app/AppState.h"
-#include "app/FileDialogs.h"
-#include "app/IniFile.h"
-#include "app/ui/PanelStatusBar.h"
+#include "common/AppState.h"
+#include "common/FileDialogs.h"
+#include "common/IniFile.h"
+#include "common/ui/PanelStatusBar.h"
 #include "app/ui/TMainForm.h"
 #include "help/ui/THelpForm.h"
 #include "site/SiteData.h"

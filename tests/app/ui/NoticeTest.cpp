@@ -1,6 +1,6 @@
 // Notices come up without waiting for anyone: one window per message,
 // brought up again with a count, never stacked.
-#include "app/ui/QtMessageService.h"
+#include "common/ui/QtMessageService.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,10 +1,10 @@
 // File > Preferences > Colors and Font through the real main window: what OK
 // writes and repaints, what Cancel leaves alone, what a restart brings back.
-#include "app/AppState.h"
-#include "app/FileDialogs.h"
+#include "common/AppState.h"
+#include "common/FileDialogs.h"
 #include "app/ui/TMainForm.h"
 #include "events/EventListModel.h"
-#include "events/ui/FontChoiceDialog.h"
+#include "common/ui/FontChoiceDialog.h"
 #include "events/ui/TColorSelectorForm.h"
 #include "site/SiteData.h"
 

@@ -6,8 +6,8 @@
 #include "FakeMessageService.h"
 #include "FakeShell.h"
 #include "QuietConnectionView.h"
-#include "app/AppState.h"
-#include "app/Clock.h"
+#include "common/AppState.h"
+#include "common/Clock.h"
 #include "controllers/LoggerControllerFetch.h"
 #include "events/EventDecoder.h"
 #include "events/EventListModel.h"
@@ -166,7 +166,8 @@ TEST(EndToEnd, EveryDeliveredEventReachesItsDayFileInOrderWithTheDecodedTexts)
 
     LoggerLink link(state, shell, clock);
     SerialPortScanner scanner([&] { return QStringList{sim.linkPath()}; });
-    test::QuietConnectionView view([&log](const EventStruct &e) { log.LogSoftwareEvent(e); });
+    test::QuietConnectionView view(
+        [&log](bool online, const QString &series) { log.LogSoftwareEvent(EventLog::connectionEvent(online, series)); });
     LoggerConnection connection(state, link, scanner, view, messages, shell);
     ASSERT_TRUE(connection.refreshPortList());
     connection.openLoggerPort(SerialPortScanner::FirstExtraNumber, true, true);

@@ -3,8 +3,8 @@
 #include "events/ui/TEventsListForm.h"
 #include "events/ui/TSearchingForm.h"
 
-#include "app/AppState.h"
-#include "app/FileDialogs.h"
+#include "common/AppState.h"
+#include "common/FileDialogs.h"
 #include "events/FoundEventsModel.h"
 #include "site/SiteData.h"
 

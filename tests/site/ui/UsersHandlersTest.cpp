@@ -2,10 +2,10 @@
 // No as the default, and a No touches neither the logger nor the users.
 #include "site/ui/UsersHandlers.h"
 
-#include "app/AppSettings.h"
-#include "app/AppState.h"
-#include "app/FileDialogs.h"
-#include "app/IniFile.h"
+#include "common/AppSettings.h"
+#include "common/AppState.h"
+#include "common/FileDialogs.h"
+#include "common/IniFile.h"
 #include "site/LoggerUserRecord.h"
 #include "site/SiteStore.h"
 

@@ -2,10 +2,10 @@
 // menu item and from the toolbar button, over the site's users; its File
 // menu reaches the main window's printing.
 #include "access/ui/ModalScript.h"
-#include "app/AppState.h"
-#include "app/FileDialogs.h"
+#include "common/AppState.h"
+#include "common/FileDialogs.h"
 #include "app/ui/TMainForm.h"
-#include "events/ui/TPrintListForm.h"
+#include "printing/ui/TPrintListForm.h"
 #include "site/UsersModel.h"
 #include "site/ui/TDisplayUsersForm.h"
 

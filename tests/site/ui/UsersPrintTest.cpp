@@ -1,11 +1,11 @@
 // "Print Users" of the users window, printed to PDF and read back: what is
 // on the pages, how many there are, and where the columns stand.
-#include "app/AppSettings.h"
-#include "app/AppState.h"
-#include "app/IniFile.h"
-#include "events/ListPrintout.h"
-#include "events/ui/ListPrinting.h"
-#include "events/ui/TPrintListForm.h"
+#include "common/AppSettings.h"
+#include "common/AppState.h"
+#include "common/IniFile.h"
+#include "printing/ListPrintout.h"
+#include "printing/ui/ListPrinting.h"
+#include "printing/ui/TPrintListForm.h"
 #include "site/UserUpdate.h"
 #include "site/UsersModel.h"
 #include "site/ui/TDisplayUsersForm.h"

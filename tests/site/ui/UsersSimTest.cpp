@@ -4,9 +4,9 @@
 #include "link/SimProcess.h"
 
 #include "access/ui/ModalScript.h"
-#include "app/AppState.h"
-#include "app/Clock.h"
-#include "app/FileDialogs.h"
+#include "common/AppState.h"
+#include "common/Clock.h"
+#include "common/FileDialogs.h"
 #include "app/ui/TMainForm.h"
 #include "site/ui/TDisplayUsersForm.h"
 #include "site/ui/TEditUserForm.h"
