@@ -5,7 +5,8 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 "$ROOT/scripts/setup.sh"
 export BUILD_DIR="${BUILD_DIR:-$ROOT/build-check}"
-"$ROOT/scripts/build.sh" -DKVR_SANITIZE=ON -DKVR_WERROR=ON -DKVR_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+"$ROOT/scripts/build.sh" -DKVR_SANITIZE=ON -DKVR_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKVR_UNITY=ON -DKVR_LINKER=lld -DKVR_BUILD_BENCH=OFF
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$ROOT/tests/lsan.supp:print_suppressions=0}"

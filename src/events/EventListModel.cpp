@@ -1,22 +1,13 @@
 #include "events/EventListModel.h"
 
 #include "common/AppState.h"
+#include "common/ColourRef.h"
 #include "events/EventKinds.h"
 
 #include <QColor>
 #include <QLocale>
 
 namespace kvr {
-
-QColor colourFromRef(uint32_t ref)
-{
-    return QColor(int(ref & 0xFF), int((ref >> 8) & 0xFF), int((ref >> 16) & 0xFF));
-}
-
-uint32_t refFromColour(const QColor &colour)
-{
-    return uint32_t(colour.red()) | (uint32_t(colour.green()) << 8) | (uint32_t(colour.blue()) << 16);
-}
 
 EventListModel::EventListModel(const AppState &state, QObject *parent)
     : QAbstractTableModel(parent), m_state(state)

@@ -59,8 +59,4 @@ private:
     int m_rowLimit = 0;
 };
 
-// Windows colour reference 0x00BBGGRR to a QColor.
-QColor colourFromRef(uint32_t ref);
-uint32_t refFromColour(const QColor &colour);
-
 } // namespace kvr

@@ -5,6 +5,7 @@
 #include "common/Cp1252.h"
 #include "common/LoggerTime.h"
 #include "common/MessageService.h"
+#include "events/LogFileSelection.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,11 +44,6 @@ bool readText(QIODevice &file, QString &text)
     return true;
 }
 
-QString twoDigits(int value)
-{
-    return QString::number(value).rightJustified(2, u'0');
-}
-
 } // namespace
 
 EventLogFile::EventLogFile(const AppState &state, MessageService &messages, const Clock &clock)
@@ -70,8 +66,7 @@ QString EventLogFile::fileName(uint32_t time, uint8_t kind, const QTimeZone &zon
         const LoggerTimeFields f = LoggerTime::decompose(time);
         date = QDate(f.Year, f.Month, 1).addDays(f.Day - 1);
     }
-    const QString day = kind == SoftwareEventKind ? u"00"_s : twoDigits(date.day());
-    return u"EL"_s + twoDigits(date.year() % 100) + twoDigits(date.month()) + day + u".KVR"_s;
+    return kind == SoftwareEventKind ? LogFileSelection::monthFileName(date) : LogFileSelection::dayFileName(date);
 }
 
 QString EventLogFile::fileNameFor(const EventStruct &event) const

@@ -1,5 +1,6 @@
 #include "events/EventListModel.h"
 #include "common/AppState.h"
+#include "common/ColourRef.h"
 
 #include <QColor>
 

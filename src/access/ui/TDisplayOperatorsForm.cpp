@@ -1,11 +1,13 @@
 #include "access/ui/TDisplayOperatorsForm.h"
 
+#include "common/ColourRef.h"
 #include "access/LevelRule.h"
 #include "access/OperatorButtonLayout.h"
 #include "access/OperatorList.h"
 #include "access/OperatorsModel.h"
 #include "access/ui/TEditOperatorForm.h"
 #include "common/ui/DialogPlacement.h"
+#include "common/ui/ListWindowLayout.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -17,15 +19,6 @@
 #include <QVBoxLayout>
 
 namespace kvr {
-
-namespace {
-constexpr QSize ButtonSize(75, 25);
-
-QColor fromColourRef(uint32_t ref)
-{
-    return QColor(int(ref & 0xFF), int((ref >> 8) & 0xFF), int((ref >> 16) & 0xFF));
-}
-} // namespace
 
 TDisplayOperatorsForm::TDisplayOperatorsForm(AppState &state, SiteData &site, MessageService &messages,
                                              std::function<void()> save, QWidget *parent)
@@ -61,8 +54,8 @@ TDisplayOperatorsForm::TDisplayOperatorsForm(AppState &state, SiteData &site, Me
     header->resizeSection(OperatorsModel::NameColumn, 220);
     header->resizeSection(OperatorsModel::LevelColumn, 50);
     QPalette palette = OperatorsList->palette();
-    palette.setColor(QPalette::Base, fromColourRef(m_state.Colours[BackgroundColour]));
-    palette.setColor(QPalette::Text, fromColourRef(m_state.Colours[MainTextColour]));
+    palette.setColor(QPalette::Base, colourFromRef(m_state.Colours[BackgroundColour]));
+    palette.setColor(QPalette::Text, colourFromRef(m_state.Colours[MainTextColour]));
     OperatorsList->setPalette(palette);
 
     ButtonPanel = new QWidget(this);
@@ -71,7 +64,7 @@ TDisplayOperatorsForm::TDisplayOperatorsForm(AppState &state, SiteData &site, Me
         auto *button = new QPushButton(text, ButtonPanel);
         button->setObjectName(name);
         button->setToolTip(hint);
-        button->setFixedSize(ButtonSize);
+        button->setFixedSize(ListButtonSize);
         return button;
     };
     NewButton = makeButton(QStringLiteral("NewButton"), QStringLiteral("&New"),
@@ -227,7 +220,7 @@ void TDisplayOperatorsForm::DeleteButtonClick()
 
 void TDisplayOperatorsForm::FormResize()
 {
-    const OperatorButtonLayout layout = OperatorButtonLayout::place(ButtonPanel->width(), ButtonSize);
+    const OperatorButtonLayout layout = OperatorButtonLayout::place(ButtonPanel->width(), ListButtonSize);
     const std::array<QPushButton *, 4> buttons{NewButton, EditButton, DeleteButton, CloseButton};
     for (size_t i = 0; i < buttons.size(); ++i)
         buttons[i]->move(layout.positions[i]);

@@ -1,6 +1,7 @@
 #include "app/ui/TMainForm.h"
 
 #include "common/AppState.h"
+#include "common/ColourRef.h"
 #include "app/ui/MainWiring.h"
 #include "common/ui/PanelStatusBar.h"
 #include "events/EventListModel.h"

@@ -1,7 +1,9 @@
 #include "controllers/ui/TDisplayControllersForm.h"
 
+#include "common/ColourRef.h"
 #include "common/MessageService.h"
 #include "common/ui/DialogPlacement.h"
+#include "common/ui/ListWindowLayout.h"
 #include "controllers/ControllerTransfers.h"
 #include "controllers/ControllersModel.h"
 #include "controllers/ui/TEditControllerForm.h"
@@ -19,16 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace kvr {
-
-namespace {
-constexpr QSize ButtonSize(75, 25);
-constexpr int PanelHeight = 41;
-
-QColor fromColourRef(uint32_t ref)
-{
-    return QColor(int(ref & 0xFF), int((ref >> 8) & 0xFF), int((ref >> 16) & 0xFF));
-}
-} // namespace
 
 TDisplayControllersForm::TDisplayControllersForm(AppState &state, SiteData &site, MessageService &messages,
                                                  ControllerTransfers &transfers, Hooks hooks, QWidget *parent)
@@ -62,8 +54,8 @@ TDisplayControllersForm::TDisplayControllersForm(AppState &state, SiteData &site
         header->resizeSection(column, stored > 0 ? stored : designed[column]);
     }
     QPalette palette = ControllersList->palette();
-    palette.setColor(QPalette::Base, fromColourRef(m_state.Colours[BackgroundColour]));
-    palette.setColor(QPalette::Text, fromColourRef(m_state.Colours[MainTextColour]));
+    palette.setColor(QPalette::Base, colourFromRef(m_state.Colours[BackgroundColour]));
+    palette.setColor(QPalette::Text, colourFromRef(m_state.Colours[MainTextColour]));
     // The selection stays visible while the buttons have the focus.
     palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
     palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
@@ -72,12 +64,12 @@ TDisplayControllersForm::TDisplayControllersForm(AppState &state, SiteData &site
 
     ButtonPanel = new QWidget(this);
     ButtonPanel->setObjectName(u"ButtonPanel"_s);
-    ButtonPanel->setFixedHeight(PanelHeight);
+    ButtonPanel->setFixedHeight(ListButtonPanelHeight);
     auto makeButton = [this](const QString &name, const QString &text, const QString &hint) {
         auto *button = new QPushButton(text, ButtonPanel);
         button->setObjectName(name);
         button->setToolTip(hint);
-        button->setFixedSize(ButtonSize);
+        button->setFixedSize(ListButtonSize);
         return button;
     };
     UploadFromButton =
@@ -231,7 +223,7 @@ void TDisplayControllersForm::FormResize()
     for (const QPushButton *b : buttons)
         widths += b->width();
     int left = (ButtonPanel->width() - widths - 3 * ButtonGap) / 2;
-    const int top = (ButtonPanel->height() - ButtonSize.height()) / 2;
+    const int top = (ButtonPanel->height() - ListButtonSize.height()) / 2;
     for (QPushButton *b : buttons) {
         b->move(left, top);
         left += b->width() + ButtonGap;

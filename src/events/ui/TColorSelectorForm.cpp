@@ -1,5 +1,6 @@
 #include "events/ui/TColorSelectorForm.h"
 
+#include "common/ColourRef.h"
 #include "events/EventListModel.h"
 
 #include <QCheckBox>

@@ -1,6 +1,7 @@
 #include "events/ui/TEventsListForm.h"
 
 #include "common/AppState.h"
+#include "common/ColourRef.h"
 #include "events/EventListModel.h"
 #include "events/FoundEventsModel.h"
 

@@ -1,5 +1,7 @@
 #include "site/ui/TDisplayUsersForm.h"
 
+#include "common/ColourRef.h"
+#include "common/ui/ListWindowLayout.h"
 #include "site/UserFiles.h"
 #include "site/UserUpdate.h"
 #include "site/UsersModel.h"
@@ -23,15 +25,9 @@ using namespace Qt::StringLiterals;
 namespace kvr {
 
 namespace {
-constexpr QSize ButtonSize(75, 25);
 constexpr int ButtonGap = 17;
-constexpr int ButtonPanelHeight = 41;
 constexpr std::array<int, 3> DesignColumns{30, 150, 80};
 
-QColor fromColourRef(uint32_t ref)
-{
-    return QColor(int(ref & 0xFF), int((ref >> 8) & 0xFF), int((ref >> 16) & 0xFF));
-}
 } // namespace
 
 TDisplayUsersForm::TDisplayUsersForm(AppState &state, SiteData &site, MessageService &messages,
@@ -78,8 +74,8 @@ TDisplayUsersForm::TDisplayUsersForm(AppState &state, SiteData &site, MessageSer
     UsersListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     UsersListView->setFont(state.DisplayFont);
     QPalette palette = UsersListView->palette();
-    palette.setColor(QPalette::Base, fromColourRef(state.Colours[BackgroundColour]));
-    palette.setColor(QPalette::Text, fromColourRef(state.Colours[MainTextColour]));
+    palette.setColor(QPalette::Base, colourFromRef(state.Colours[BackgroundColour]));
+    palette.setColor(QPalette::Text, colourFromRef(state.Colours[MainTextColour]));
     // Selection stays visible when the list loses the focus.
     palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
     palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
@@ -93,12 +89,12 @@ TDisplayUsersForm::TDisplayUsersForm(AppState &state, SiteData &site, MessageSer
 
     ButtonPanel = new QWidget(this);
     ButtonPanel->setObjectName(u"ButtonPanel"_s);
-    ButtonPanel->setFixedHeight(ButtonPanelHeight);
+    ButtonPanel->setFixedHeight(ListButtonPanelHeight);
     auto makeButton = [this](const char *name, const QString &text, const QString &hint) {
         auto *button = new QPushButton(text, ButtonPanel);
         button->setObjectName(QString::fromLatin1(name));
         button->setToolTip(hint);
-        button->setFixedSize(ButtonSize);
+        button->setFixedSize(ListButtonSize);
         return button;
     };
     EditButton = makeButton("EditButton", u"&Edit"_s, u"Edit selected user (Enter)"_s);
@@ -245,7 +241,7 @@ void TDisplayUsersForm::ButtonPanelResize()
     for (QPushButton *b : buttons)
         total += b->width();
     int x = std::max(0, (ButtonPanel->width() - total - 3 * ButtonGap) / 2);
-    const int y = (ButtonPanel->height() - ButtonSize.height()) / 2;
+    const int y = (ButtonPanel->height() - ListButtonSize.height()) / 2;
     for (QPushButton *b : buttons) {
         b->move(x, y);
         x += b->width() + ButtonGap;

@@ -22,7 +22,7 @@ using namespace Qt::StringLiterals;
 namespace kvr {
 
 namespace {
-constexpr int PanelHeight = 50;
+constexpr int DoorPanelHeight = 50;
 const QStringList ModeItems{u"disabled"_s, u"Momentary"_s, u"Toggle"_s};
 
 void applyChoice(QComboBox *list, const DoorChoice &choice)
@@ -68,7 +68,7 @@ TEditUserForm::TEditUserForm(const SiteData &site, MessageService &messages, int
         auto *panel = new QFrame(m_content);
         panel->setObjectName(u"Controller%1Panel"_s.arg(c + 1));
         panel->setFrameShape(QFrame::StyledPanel);
-        panel->setFixedHeight(PanelHeight + 6);
+        panel->setFixedHeight(DoorPanelHeight + 6);
         auto *grid = new QGridLayout(panel);
         grid->setContentsMargins(6, 2, 6, 2);
         grid->setVerticalSpacing(1);
@@ -112,7 +112,7 @@ TEditUserForm::TEditUserForm(const SiteData &site, MessageService &messages, int
     NoControllersPanel->setObjectName(u"NoControllersPanel"_s);
     NoControllersPanel->setAlignment(Qt::AlignCenter);
     NoControllersPanel->setFrameShape(QFrame::StyledPanel);
-    NoControllersPanel->setFixedHeight(PanelHeight);
+    NoControllersPanel->setFixedHeight(DoorPanelHeight);
     NoControllersPanel->setVisible(!anyController);
     panels->addWidget(NoControllersPanel);
 

@@ -1,6 +1,7 @@
 // File > Preferences > Colors and Font through the real main window: what OK
 // writes and repaints, what Cancel leaves alone, what a restart brings back.
 #include "common/AppState.h"
+#include "common/ColourRef.h"
 #include "common/FileDialogs.h"
 #include "app/ui/TMainForm.h"
 #include "events/EventListModel.h"
