@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Sets up, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer
-# into build-check/ with warnings as errors, and runs every test.
+# Sets up, builds the program and every test with AddressSanitizer and
+# UndefinedBehaviorSanitizer into build-check/ with warnings as errors, and
+# runs every test. The benchmarks and the soak are built only when named.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 "$ROOT/scripts/setup.sh"
 export BUILD_DIR="${BUILD_DIR:-$ROOT/build-check}"
+# Line tables only (-g1): the sanitizers' reports still name file and line,
+# and every file compiles and links faster.
 "$ROOT/scripts/build.sh" -DKVR_SANITIZE=ON -DKVR_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKVR_UNITY=ON -DKVR_LINKER=lld -DKVR_BUILD_BENCH=OFF
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DKVR_UNITY=ON -DKVR_LINKER=lld -DKVR_BUILD_BENCH=OFF
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$ROOT/tests/lsan.supp:print_suppressions=0}"
