@@ -43,8 +43,12 @@ IFS=. read -r major minor patch <<<"$version"
 notice=$(sed -n 's/^set(KVR_LEGAL_NOTICE "\([^"]*\)".*/\1/p' src/help/CMakeLists.txt)
 sed -e "s/@PROJECT_VERSION_MAJOR@/$major/g" -e "s/@PROJECT_VERSION_MINOR@/$minor/g" \
     -e "s/@PROJECT_VERSION_PATCH@/$patch/g" -e "s/@KVR_LEGAL_NOTICE@/$notice/g" src/help/kvr.rc.in >"$work/kvr.rc"
+# The strings of a version resource are UTF-16: strings -el reads them.
 if x86_64-w64-mingw32-windres "$work/kvr.rc" -O coff -o "$work/kvr.res.o" &&
-   x86_64-w64-mingw32-objdump -h "$work/kvr.res.o" | grep -q '\.rsrc'; then
+   x86_64-w64-mingw32-objdump -h "$work/kvr.res.o" | grep -q '\.rsrc' &&
+   strings -el "$work/kvr.res.o" | grep -qx 'KVR.EXE' &&
+   strings -el "$work/kvr.res.o" | grep -qx "$version.0" &&
+   strings -el "$work/kvr.res.o" | grep -qxF "$notice"; then
   echo "ok: version resource $version.0 ($(stat -c %s "$work/kvr.res.o") bytes)"
 else
   echo "FAIL: version resource"; status=1
