@@ -54,6 +54,9 @@ window() {
   echo "$id"
 }
 keys() { xdotool key --delay 120 "$@"; sleep 0.8; }
+# Without a window manager nothing gives the focus back to the main window
+# when a dialog closes: menu keys go to it explicitly.
+menu() { xdotool windowfocus --sync "$mainId" 2>/dev/null || true; sleep 0.3; keys "$@"; }
 shoot() { # shoot PAGE TITLE: save that window as PAGE.png
   local id
   id=$(window "$2") || return 1
@@ -63,12 +66,18 @@ shoot() { # shoot PAGE TITLE: save that window as PAGE.png
   echo "$OUT/$1.png: $2"
 }
 shootMain() { # shoot PAGE with what is open over the main window (menus)
-  local id geo
+  local id
   id=$(window "$main")
   eval "$(xdotool getwindowgeometry --shell "$id")"
-  import -window root -crop "${WIDTH}x$((HEIGHT + 160))+${X}+${Y}" +repage "$work/shot.png"
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$work/shot.png"
   convert "$work/shot.png" -resize '640x>' -strip "$OUT/$1.png"
   echo "$OUT/$1.png: main window"
+}
+
+shootFocused() { # shoot PAGE: the window that has the keyboard (the borderless about box)
+  import -window "$(xdotool getwindowfocus)" "$work/shot.png"
+  convert "$work/shot.png" -resize '640x>' -strip "$OUT/$1.png"
+  echo "$OUT/$1.png: focused window"
 }
 
 mkdir -p "$OUT"
@@ -82,20 +91,19 @@ sleep 6     # ONLINE, and the preloaded events in the list
 xdotool windowfocus --sync "$mainId" 2>/dev/null || true
 keys Return
 shoot Login "Login"
-shoot GettingStarted "Login"
 xdotool type --delay 80 admin; keys Tab
 xdotool type --delay 80 "${KVR_ADMIN_PASSWORD:-kvrpw}"; keys Return
 sleep 3
 shootMain MainWindow
 
-keys alt+u d;    shoot Users "Users";                keys Escape
-keys alt+s c;    shoot Controllers "Controllers";    keys Escape
-keys alt+e a;    sleep 1; keys Return; shoot Events "Events"; keys Escape
-keys alt+f p c;  shoot ColoursAndFont "Display Colors"; keys Escape
-keys alt+e o s;  shoot AutoCheck "Set Auto Check Time"; keys Escape
-keys alt+s t;    shoot ClockTransfer "Set Time & Date"; keys Escape
-keys alt+s e;    shoot LoggedEvents "Events to be Logged"; keys Escape
-keys alt+f o o Return; shoot Operators "Operators"; keys Escape
-keys alt+s p;    sleep 0.5; shootMain PortSelection; keys Escape Escape Escape
-keys alt+h a;    shoot About "";                     keys Escape
+menu alt+u d;    shoot Users "Users";                keys Escape
+menu alt+s c;    shoot Controllers "Controllers";    keys Escape
+menu alt+e a;    sleep 1; keys Return; shoot Events "Events"; keys Escape
+menu alt+f p c;  shoot ColoursAndFont "Display Colors"; keys Escape
+menu alt+e o s;  shoot AutoCheck "Set Auto Check Time"; keys Escape
+menu alt+s t;    shoot ClockTransfer "Set Time & Date"; keys Escape
+menu alt+s e;    shoot LoggedEvents "Events to be Logged"; keys Escape
+menu alt+f o o Return; shoot Operators "Operators"; keys Escape
+menu alt+s p;    sleep 0.5; shootMain PortSelection; keys Escape Escape Escape
+menu alt+h a;    sleep 1; shootFocused About;        keys Escape
 echo "done: $(ls "$OUT" | wc -l) pictures in $OUT"
