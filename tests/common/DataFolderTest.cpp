@@ -59,8 +59,9 @@ TEST_P(DataFolderChoice, FollowsTheOrder)
     EXPECT_EQ(choice.path, path(c.folder));
     EXPECT_TRUE(choice.path.endsWith(u'/'));
     // The installed folder is never tried, whoever runs the program.
-    if (c.programIsInstalled)
+    if (c.programIsInstalled) {
         EXPECT_TRUE(probed.isEmpty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -78,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"EmptySharedFolderIgnored", "[Data]\nFolder=\n", true, false, DataFolder::Kind::Portable, "bin/"},
         Case{"OtherSectionIgnored", "[Main]\nFolder=@ROOT@/srv/kvr\n", true, false, DataFolder::Kind::Portable,
              "bin/"}),
-    [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Case> &param) { return std::string(param.param.name); });
 
 #ifdef Q_OS_UNIX
 namespace {

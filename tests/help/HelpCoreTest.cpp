@@ -87,7 +87,8 @@ TEST(HelpPagesTest, WindowPagesShowTheirPicture)
                 << topic.toStdString() << " -> " << source.toStdString();
             EXPECT_FALSE(QImage(QStringLiteral(":/help/") + source).isNull()) << source.toStdString();
         }
-        if (!withoutWindow.contains(topic))
+        if (!withoutWindow.contains(topic)) {
             EXPECT_GE(pictures, 1) << topic.toStdString() << " shows no picture";
+        }
     }
 }
