@@ -28,6 +28,18 @@ constexpr int StatusReplySize = 15;
 constexpr int StatusTimeoutMs = 500;
 constexpr int DstOffsetByte = 12;
 
+// The group that would give this account the device: its own group when
+// that group may read and write it, else none (the message then names the
+// serial devices' usual group). Joining root's group is no remedy.
+QString grantingGroup(const QString &location)
+{
+    const QFileInfo info(location);
+    const QFile::Permissions groupRw = QFile::ReadGroup | QFile::WriteGroup;
+    if (info.group().isEmpty() || info.group() == u"root"_s || (info.permissions() & groupRw) != groupRw)
+        return {};
+    return info.group();
+}
+
 } // namespace
 
 LoggerConnection::LoggerConnection(AppState &state, LoggerLink &link, PortScanner &scanner,
@@ -174,7 +186,7 @@ void LoggerConnection::openLoggerPort(int n, bool forced, bool reportErrors)
             m_permissionDenied(port->location)) {
             m_permissionReported.append(port->location);
             m_messages.error(u"Communications Error"_s,
-                             permissionText(port->location, QFileInfo(port->location).group()));
+                             permissionText(port->location, grantingGroup(port->location)));
         } else if (reportErrors) {
             m_messages.error(u"Communications Error"_s, u"Unable to open "_s + portLabel(n) + u'.');
         }

@@ -31,7 +31,8 @@ public:
     using PermissionProbe = std::function<bool(const QString &location)>;
     void setPermissionProbe(PermissionProbe probe) { m_permissionDenied = std::move(probe); }
     static bool systemDeniesAccess(const QString &location);
-    // What the operator is told, once per device, when the probe says so.
+    // What the operator is told, once per device, when the probe says so;
+    // `group` (the device's group, may be empty) is the one to join.
     static QString permissionText(const QString &location, const QString &group);
 
     LoggerConnection(const LoggerConnection &) = delete;
