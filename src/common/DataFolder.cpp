@@ -76,11 +76,17 @@ DataFolder::Choice DataFolder::choose(const Inputs &inputs, const WritableProbe 
     if (!inputs.programFolder.isEmpty() && !sameFolder(inputs.programFolder, inputs.installedFolder) &&
         writable(inputs.programFolder))
         return {withSlash(inputs.programFolder), Kind::Portable};
+    // No home folder: an empty path, which prepare() refuses, rather than
+    // the folder the program happened to be started from.
+    if (inputs.userFolder.isEmpty())
+        return {QString(), Kind::PerUser};
     return {withSlash(inputs.userFolder), Kind::PerUser};
 }
 
 bool DataFolder::prepare(const Choice &choice)
 {
+    if (choice.path.isEmpty())
+        return false;
 #ifdef Q_OS_UNIX
     // Every file the program makes from here on (data file, backups, logs,
     // settings, lock) gets this mode: the data holds door codes.

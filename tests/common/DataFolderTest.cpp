@@ -135,6 +135,11 @@ TEST_F(DataFolderPrepare, AnExistingFolderKeepsItsModeAndAnImpossibleOneFails)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     EXPECT_FALSE(DataFolder::prepare({blocker.fileName() + u"/kvr/"_s, DataFolder::Kind::PerUser}));
+    // No home folder to be had: never the folder the program was started from.
+    const DataFolder::Choice homeless =
+        DataFolder::choose({root.path() + u"/bin"_s, {}, {}, {}}, [](const QString &) { return false; });
+    EXPECT_TRUE(homeless.path.isEmpty());
+    EXPECT_FALSE(DataFolder::prepare(homeless));
     EXPECT_FALSE(DataFolder::canWriteIn(blocker.fileName()));
     EXPECT_TRUE(DataFolder::canWriteIn(root.path()));
     EXPECT_EQ(QDir(root.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"plain-file"_s});
