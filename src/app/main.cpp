@@ -24,10 +24,12 @@ int main(int argc, char **argv)
     // The folder of KVR.INI, KVR.DAT and the logs, guarded by the instance lock.
     const DataFolder::Choice folder = DataFolder::choose(DataFolder::systemInputs());
     if (!DataFolder::prepare(folder)) {
+        const QString where = folder.path.isEmpty() ? QStringLiteral("for this account (it has no home folder)")
+                                                    : QDir::toNativeSeparators(folder.path);
         messages.error(QStringLiteral("Error"),
                        QStringLiteral("The data folder %1 cannot be created or written.\r\n\n"
                                       "Ask the administrator to give this account access to it.")
-                           .arg(QDir::toNativeSeparators(folder.path)));
+                           .arg(where));
         return 1;
     }
     const QString appDir = folder.path;
