@@ -8,6 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev lld
   xvfb xauth x11-apps xdotool imagemagick fonts-dejavu-core fonts-liberation poppler-utils
+  desktop-file-utils appstream groff-base
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,6 +1,7 @@
 // Process entry: one instance at a time, then the main window.
 #include "common/AppState.h"
 #include "common/Clock.h"
+#include "common/DataFolder.h"
 #include "app/SingleInstance.h"
 #include "app/ui/Application.h"
 #include "common/ui/QtFileDialogs.h"
@@ -21,7 +22,17 @@ int main(int argc, char **argv)
 
     QtMessageService messages;
     // The folder of KVR.INI, KVR.DAT and the logs, guarded by the instance lock.
-    const QString appDir = QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');
+    const DataFolder::Choice folder = DataFolder::choose(DataFolder::systemInputs());
+    if (!DataFolder::prepare(folder)) {
+        const QString where = folder.path.isEmpty() ? QStringLiteral("for this account (it has no home folder)")
+                                                    : QDir::toNativeSeparators(folder.path);
+        messages.error(QStringLiteral("Error"),
+                       QStringLiteral("The data folder %1 cannot be created or written.\r\n\n"
+                                      "Ask the administrator to give this account access to it.")
+                           .arg(where));
+        return 1;
+    }
+    const QString appDir = folder.path;
     SingleInstance instance(QStringLiteral("OSTREL-CALVEX-KVR-SOFTWARE-MUTEX-FLAG"), appDir);
     switch (instance.start()) {
     case SingleInstance::Outcome::First:

@@ -6,7 +6,15 @@
 #include "link/ConnectionView.h"
 #include "link/LoggerLink.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -20,6 +28,18 @@ constexpr int StatusReplySize = 15;
 constexpr int StatusTimeoutMs = 500;
 constexpr int DstOffsetByte = 12;
 
+// The group that would give this account the device: its own group when
+// that group may read and write it, else none (the message then names the
+// serial devices' usual group). Joining root's group is no remedy.
+QString grantingGroup(const QString &location)
+{
+    const QFileInfo info(location);
+    const QFile::Permissions groupRw = QFile::ReadGroup | QFile::WriteGroup;
+    if (info.group().isEmpty() || info.group() == u"root"_s || (info.permissions() & groupRw) != groupRw)
+        return {};
+    return info.group();
+}
+
 } // namespace
 
 LoggerConnection::LoggerConnection(AppState &state, LoggerLink &link, PortScanner &scanner,
@@ -27,6 +47,32 @@ LoggerConnection::LoggerConnection(AppState &state, LoggerLink &link, PortScanne
     : m_state(state), m_link(link), m_scanner(scanner), m_view(view), m_messages(messages), m_shell(shell)
 {
     m_link.setPortFailureHandler([this] { onPortFailure(); });
+    m_permissionDenied = systemDeniesAccess;
+}
+
+bool LoggerConnection::systemDeniesAccess(const QString &location)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray path = QFile::encodeName(location);
+    if (::access(path.constData(), F_OK) != 0)
+        return false; // gone, not forbidden
+    return ::access(path.constData(), R_OK | W_OK) != 0 && errno == EACCES;
+#else
+    // A Windows port that will not open is in use by another program.
+    Q_UNUSED(location);
+    return false;
+#endif
+}
+
+QString LoggerConnection::permissionText(const QString &location, const QString &group)
+{
+    const QString owner = group.isEmpty() ? u"dialout"_s : group;
+    return u"Unable to open "_s + location + u": this account may not use it.\r\n\n"_s +
+           (group.isEmpty() ? u"Serial adapters belong to the group "_s : u"The device belongs to the group "_s) +
+           owner +
+           u". Either have the administrator add this account to that group (sudo adduser $USER "_s + owner +
+           u") and log in again, or, if the program was installed while the adapter was plugged in, "
+           u"unplug the adapter and plug it in again."_s;
 }
 
 LoggerConnection::~LoggerConnection()
@@ -135,8 +181,16 @@ void LoggerConnection::openLoggerPort(int n, bool forced, bool reportErrors)
     }
     if (failed) {
         setLoggerOnline(false);
-        if (reportErrors)
+        // A port this account may not open stays closed on every retry: the
+        // operator learns why once, even from the quiet search of the ports.
+        if (port && !m_permissionReported.contains(port->location) && m_permissionDenied &&
+            m_permissionDenied(port->location)) {
+            m_permissionReported.append(port->location);
+            m_messages.error(u"Communications Error"_s,
+                             permissionText(port->location, grantingGroup(port->location)));
+        } else if (reportErrors) {
             m_messages.error(u"Communications Error"_s, u"Unable to open "_s + portLabel(n) + u'.');
+        }
     }
     setLoggerOnline(pingLogger());
     --m_openingDepth;

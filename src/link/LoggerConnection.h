@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -24,6 +25,15 @@ public:
     LoggerConnection(AppState &state, LoggerLink &link, PortScanner &scanner, ConnectionView &view,
                      MessageService &messages, MainShell &shell);
     ~LoggerConnection();
+
+    // Tells whether a port that would not open exists but may not be opened
+    // by this account. The system's own check is set by the constructor.
+    using PermissionProbe = std::function<bool(const QString &location)>;
+    void setPermissionProbe(PermissionProbe probe) { m_permissionDenied = std::move(probe); }
+    static bool systemDeniesAccess(const QString &location);
+    // What the operator is told, once per device, when the probe says so;
+    // `group` (the device's group, may be empty) is the one to join.
+    static QString permissionText(const QString &location, const QString &group);
 
     LoggerConnection(const LoggerConnection &) = delete;
     LoggerConnection &operator=(const LoggerConnection &) = delete;
@@ -93,6 +103,8 @@ private:
     int m_checkedNumber = 0;
     int m_portNameNumber = 1; // the port the serial line was last pointed at
     bool m_offlineBlink = false;
+    PermissionProbe m_permissionDenied;
+    QStringList m_permissionReported; // devices whose lack of permission was shown
 };
 
 } // namespace kvr

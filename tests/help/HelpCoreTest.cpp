@@ -1,6 +1,8 @@
 #include "help/AboutInfo.h"
 #include "help/HelpPages.h"
 
+#include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -66,6 +68,27 @@ TEST(HelpPagesTest, EveryLinkLeadsToAPageAndContentsReachesEveryPage)
     for (const QString &topic : topics) {
         if (topic != HelpPages::Contents) {
             EXPECT_TRUE(fromContents.contains(topic)) << topic.toStdString() << " is not in the contents";
+        }
+    }
+}
+
+// Every window's page shows a picture of it, and every picture a page names is
+// built into the program (pictures made by scripts/help-screenshots.sh).
+TEST(HelpPagesTest, WindowPagesShowTheirPicture)
+{
+    static const QRegularExpression image(QStringLiteral("<img src=\"([^\"]+)\""));
+    const QStringList withoutWindow{HelpPages::Contents, QStringLiteral("DataFolder.htm")};
+    for (const QString &topic : HelpPages::topics()) {
+        const QString text = HelpPages::pageText(topic);
+        int pictures = 0;
+        for (auto it = image.globalMatch(text); it.hasNext(); ++pictures) {
+            const QString source = it.next().captured(1);
+            EXPECT_TRUE(QFile::exists(QStringLiteral(":/help/") + source))
+                << topic.toStdString() << " -> " << source.toStdString();
+            EXPECT_FALSE(QImage(QStringLiteral(":/help/") + source).isNull()) << source.toStdString();
+        }
+        if (!withoutWindow.contains(topic)) {
+            EXPECT_GE(pictures, 1) << topic.toStdString() << " shows no picture";
         }
     }
 }

@@ -153,6 +153,47 @@ TEST_F(ConnectionFixture, OpenFailureIsReported)
     EXPECT_EQ(messages.shown.size(), 1);
 }
 
+TEST_F(ConnectionFixture, APortThisAccountMayNotOpenIsExplainedOnce)
+{
+    const QString device = QStringLiteral("/nonexistent/ttyUSB0");
+    QStringList probed;
+    connection.setPermissionProbe([&](const QString &location) {
+        probed.append(location);
+        return true;
+    });
+    scanner.entries = {FakePortScanner::entry(1, device), FakePortScanner::entry(100, peer.path())};
+    connection.refreshPortList();
+
+    // Even the quiet search of the ports says it, once.
+    connection.openLoggerPort(1, true, false);
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown.at(0).title, QStringLiteral("Communications Error"));
+    EXPECT_EQ(messages.shown.at(0).icon, MsgIcon::Error);
+    EXPECT_EQ(messages.shown.at(0).text, LoggerConnection::permissionText(device, QString()));
+    for (const char *part : {"/nonexistent/ttyUSB0", "group dialout", "adduser", "plug it in again"})
+        EXPECT_TRUE(messages.shown.at(0).text.contains(QLatin1String(part))) << part;
+    EXPECT_EQ(view.connectionText, QStringLiteral("OFFLINE"));
+
+    connection.openLoggerPort(1, false, false); // the retries stay quiet
+    connection.openLoggerPort(1, false, true);  // the operator's own choice gets the usual line
+    ASSERT_EQ(messages.shown.size(), 2);
+    EXPECT_EQ(messages.shown.at(1).text, QStringLiteral("Unable to open port1."));
+
+    // The program goes on with the port it may open.
+    connection.openLoggerPort(100, true, true);
+    EXPECT_TRUE(state.Online);
+    EXPECT_EQ(messages.shown.size(), 2);
+    EXPECT_EQ(probed, QStringList{device}); // not asked again, nor about an open that worked
+}
+
+TEST(PermissionProbe, AskedOnlyAboutADeviceThatExists)
+{
+    // Root may open anything: only a missing device can be judged the same for everyone.
+    EXPECT_FALSE(LoggerConnection::systemDeniesAccess(QStringLiteral("/nonexistent/ttyUSB0")));
+    EXPECT_EQ(LoggerConnection::permissionText(QStringLiteral("/dev/ttyUSB0"), QStringLiteral("uucp"))
+                  .count(QStringLiteral("uucp")), 2);
+}
+
 TEST_F(ConnectionFixture, ChoosingThePortInUseDoesNothing)
 {
     connection.refreshPortList();

@@ -251,7 +251,7 @@ void MainWiring::connectCommands()
     onCommand(MainCommand::GetSettingsFromLogger, [this] { m_controllers->GetSettingsFromLoggerMenuItemClick(); });
     onCommand(MainCommand::SendSettingsToLogger, [this] { m_controllers->SendSettingsToLoggerMenuItemClick(); });
     onCommand(MainCommand::HelpContents, [this] { THelpForm::showContents(&m_form); });
-    onCommand(MainCommand::HelpAbout, [this] { TAboutBox::showAbout(&m_form); });
+    onCommand(MainCommand::HelpAbout, [this] { TAboutBox::showAbout(&m_form, m_form.context().state.AppDir); });
 
     connect(m_form.GetEventsTimer, &QTimer::timeout, this, [this] { m_events->GetEventsTimerTimer(); });
     connect(m_form.FlashOfflineTimer, &QTimer::timeout, this, [this] { m_link->FlashOfflineTimerTimer(); });

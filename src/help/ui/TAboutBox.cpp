@@ -3,6 +3,7 @@
 #include "help/AboutInfo.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
@@ -62,7 +63,7 @@ void makeLink(QLabel *label)
 
 } // namespace
 
-TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+TAboutBox::TAboutBox(QWidget *parent, const QString &dataFolder) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("TAboutBox"));
     setFixedSize(ClientWidth, ClientHeight);
@@ -108,6 +109,16 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Framele
     CopyrightLabel->setWordWrap(true);
     OstrelWebsiteLabel =
         makeLabel(Panel, QStringLiteral("OstrelWebsiteLabel"), AboutInfo::makerHost(), QRect(6, 208, w, 16));
+    DataFolderLabel = makeLabel(Panel, QStringLiteral("DataFolderLabel"), QString(),
+                                QRect(6, 228, w, DataFolderHeight - 2));
+    DataFolderLabel->setWordWrap(true);
+    if (!dataFolder.isEmpty()) {
+        // A long path is cut in the middle; the whole of it is in the tip.
+        const QString native = QDir::toNativeSeparators(dataFolder);
+        const QString shown = DataFolderLabel->fontMetrics().elidedText(native, Qt::ElideMiddle, w - 4);
+        DataFolderLabel->setText(QStringLiteral("Data folder:\n") + shown);
+        DataFolderLabel->setToolTip(native);
+    }
     for (QLabel *link : {CalvexWebsiteLabel, OstrelWebsiteLabel}) {
         makeLink(link);
         link->installEventFilter(this);
@@ -144,9 +155,9 @@ void TAboutBox::keyPressEvent(QKeyEvent *event)
     accept();
 }
 
-void TAboutBox::showAbout(QWidget *mainWindow)
+void TAboutBox::showAbout(QWidget *mainWindow, const QString &dataFolder)
 {
-    TAboutBox box(mainWindow);
+    TAboutBox box(mainWindow, dataFolder);
     if (mainWindow) {
         const QRect main = mainWindow->window()->frameGeometry();
         box.move(std::max(0, main.left() + (main.width() - box.width()) / 2),

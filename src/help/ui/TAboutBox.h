@@ -6,15 +6,19 @@ class QLabel;
 
 namespace kvr {
 
-// The about box: title, version, legal notice and two web links. Borderless;
-// a click anywhere but on a link, or any key, closes it.
+// The about box: title, version, legal notice, two web links and the data
+// folder in use. Borderless; a click anywhere but on a link, or any key,
+// closes it.
 class TAboutBox : public QDialog {
     Q_OBJECT
 public:
-    explicit TAboutBox(QWidget *parent = nullptr);
+    // `dataFolder`: the folder of KVR.INI, KVR.DAT and the logs (not shown when empty).
+    explicit TAboutBox(QWidget *parent = nullptr, const QString &dataFolder = {});
 
     static constexpr int ClientWidth = 199;
-    static constexpr int ClientHeight = 232;
+    // Room below the legal notice for the data folder.
+    static constexpr int DataFolderHeight = 44;
+    static constexpr int ClientHeight = 232 + DataFolderHeight;
 
     QFrame *Panel;
     QFrame *LogoPanel;
@@ -28,12 +32,13 @@ public:
     QLabel *CompanyLabel;
     QLabel *CopyrightLabel;
     QLabel *OstrelWebsiteLabel;
+    QLabel *DataFolderLabel;
 
     // Opens "http://" + the label's text in the browser; the box stays open.
     void WebsiteLabelClick(QLabel *label);
 
     // "&About...": shows the box modally, centred over the main window.
-    static void showAbout(QWidget *mainWindow);
+    static void showAbout(QWidget *mainWindow, const QString &dataFolder = {});
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

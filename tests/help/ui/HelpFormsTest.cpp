@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QLabel>
 #include <QTest>
 #include <QTextBrowser>
@@ -37,11 +38,25 @@ TEST_F(AboutFixture, ShowsTheBuildVersionAndLegalNotice)
 {
     TAboutBox box;
     EXPECT_EQ(box.width(), 199);
-    EXPECT_EQ(box.height(), 232);
+    EXPECT_EQ(box.height(), 232 + TAboutBox::DataFolderHeight);
     EXPECT_TRUE(box.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(box.VersionLabel->text(), u"Version 0.23"_s);
     EXPECT_EQ(box.TitleLabel2->text(), u"software for the KVR1"_s);
     EXPECT_FALSE(box.CopyrightLabel->text().isEmpty());
+    EXPECT_TRUE(box.DataFolderLabel->text().isEmpty()); // none given
+}
+
+TEST_F(AboutFixture, NamesTheDataFolderAndCutsALongOneInTheMiddle)
+{
+    TAboutBox box(nullptr, u"/home/site/.local/share/kvr/"_s);
+    EXPECT_EQ(box.DataFolderLabel->text(), u"Data folder:\n"_s + QDir::toNativeSeparators(u"/home/site/.local/share/kvr/"_s));
+
+    const QString deep = u"/srv/"_s + QString(40, u'x') + u"/kvr-data/"_s;
+    TAboutBox longBox(nullptr, deep);
+    const QString shown = longBox.DataFolderLabel->text();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(u"kvr-data/"_s)) << shown.toStdString();
+    EXPECT_EQ(longBox.DataFolderLabel->toolTip(), QDir::toNativeSeparators(deep));
 }
 
 TEST_F(AboutFixture, LinksOpenAndKeepTheBoxOtherClicksClose)

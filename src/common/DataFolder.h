@@ -1,0 +1,55 @@
+#pragma once
+#include <QString>
+
+#include <functional>
+
+namespace kvr {
+
+// Chooses the folder that holds KVR.INI, KVR.DAT, its backups and logs/, and
+// prepares it. In order:
+//  1. a folder named in the machine-wide settings file ([Data] Folder=...),
+//     for sites where several accounts share one site's data;
+//  2. the program's own folder when this account can write there (the
+//     portable layout of older sites and of the build tree), unless it is the
+//     folder the package installs the program into: an administrator starting
+//     the installed program must not fill /usr/bin with data;
+//  3. the per-user application data folder.
+class DataFolder {
+public:
+    enum class Kind { Shared, Portable, PerUser };
+
+    struct Inputs {
+        QString programFolder;   // where the running program lives
+        QString installedFolder; // where the installed package puts it (may be empty)
+        QString machineSettings; // the machine-wide settings file (may be missing)
+        QString userFolder;      // the per-user application data folder for this program
+    };
+
+    struct Choice {
+        QString path; // absolute, with a trailing '/'
+        Kind kind = Kind::PerUser;
+    };
+
+    using WritableProbe = std::function<bool(const QString &folder)>;
+
+    // The inputs of this machine and build.
+    static Inputs systemInputs();
+    // The rule above; `writable` tells whether this account may create files
+    // in a folder.
+    [[nodiscard]] static Choice choose(const Inputs &inputs, const WritableProbe &writable = canWriteIn);
+    // Creates the folder when missing and sets the mode of every file and
+    // folder the program creates from now on: its owner only, or its owner
+    // and group for a shared folder. False when the folder cannot be made.
+    [[nodiscard]] static bool prepare(const Choice &choice);
+
+    // True when a file can be created (and removed again) in `folder`; the
+    // permission bits alone do not tell (read-only mounts, ACLs, root).
+    [[nodiscard]] static bool canWriteIn(const QString &folder);
+    // The folder the machine-wide settings file names, empty when it names
+    // none or not an absolute path.
+    static QString sharedFolderSetting(const QString &settingsFile);
+
+    static QString kindText(Kind kind);
+};
+
+} // namespace kvr

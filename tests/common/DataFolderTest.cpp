@@ -1,0 +1,147 @@
+#include "common/DataFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+using namespace kvr;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Case {
+    const char *name;
+    QByteArray machineFile; // empty: no file
+    bool programWritable;
+    bool programIsInstalled;
+    DataFolder::Kind kind;
+    const char *folder; // relative to the test's root
+};
+
+class DataFolderChoice : public ::testing::TestWithParam<Case> {
+protected:
+    QTemporaryDir root;
+    QString path(const char *relative) const { return root.path() + u'/' + QString::fromUtf8(relative); }
+};
+
+} // namespace
+
+TEST_P(DataFolderChoice, FollowsTheOrder)
+{
+    const Case &c = GetParam();
+    ASSERT_TRUE(QDir(root.path()).mkpath(u"bin"_s));
+    DataFolder::Inputs in;
+    in.programFolder = path("bin");
+    in.installedFolder = c.programIsInstalled ? path("bin") : path("usr/bin");
+    in.machineSettings = path("kvr.conf");
+    in.userFolder = path("home/.local/share/kvr");
+    if (!c.machineFile.isEmpty()) {
+        QByteArray text = c.machineFile;
+        text.replace("@ROOT@", root.path().toUtf8());
+        QFile file(in.machineSettings);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    QStringList probed;
+    const auto writable = [&](const QString &folder) {
+        probed.append(folder);
+        return c.programWritable;
+    };
+
+    const DataFolder::Choice choice = DataFolder::choose(in, writable);
+    EXPECT_EQ(int(choice.kind), int(c.kind));
+    EXPECT_EQ(choice.path, path(c.folder));
+    EXPECT_TRUE(choice.path.endsWith(u'/'));
+    // The installed folder is never tried, whoever runs the program.
+    if (c.programIsInstalled) {
+        EXPECT_TRUE(probed.isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DataFolderChoice,
+    ::testing::Values(
+        Case{"BuildTree", {}, true, false, DataFolder::Kind::Portable, "bin/"},
+        Case{"ReadOnlyProgramFolder", {}, false, false, DataFolder::Kind::PerUser, "home/.local/share/kvr/"},
+        Case{"InstalledAndWritableAsRoot", {}, true, true, DataFolder::Kind::PerUser, "home/.local/share/kvr/"},
+        Case{"SharedFolderWins", "[Data]\r\nFolder=@ROOT@/srv/kvr\r\n", true, false, DataFolder::Kind::Shared,
+             "srv/kvr/"},
+        Case{"SharedFolderForTheInstalledProgram", "[data]\nfolder = @ROOT@/srv/kvr/\n", false, true,
+             DataFolder::Kind::Shared, "srv/kvr/"},
+        Case{"RelativeSharedFolderIgnored", "[Data]\nFolder=srv/kvr\n", false, true, DataFolder::Kind::PerUser,
+             "home/.local/share/kvr/"},
+        Case{"EmptySharedFolderIgnored", "[Data]\nFolder=\n", true, false, DataFolder::Kind::Portable, "bin/"},
+        Case{"OtherSectionIgnored", "[Main]\nFolder=@ROOT@/srv/kvr\n", true, false, DataFolder::Kind::Portable,
+             "bin/"}),
+    [](const ::testing::TestParamInfo<Case> &param) { return std::string(param.param.name); });
+
+#ifdef Q_OS_UNIX
+namespace {
+
+// Puts the process's file mode mask back after a test that prepares a folder.
+class DataFolderPrepare : public ::testing::Test {
+protected:
+    DataFolderPrepare() : m_savedMask(::umask(022)) {}
+    ~DataFolderPrepare() override { ::umask(m_savedMask); }
+    static QFile::Permissions modeOf(const QString &path)
+    {
+        return QFile::permissions(path) &
+               (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup |
+                QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+    }
+    QTemporaryDir root;
+
+private:
+    mode_t m_savedMask;
+};
+
+} // namespace
+
+TEST_F(DataFolderPrepare, ANewFolderAndItsFilesAreTheOwnersOrTheGroupsWhenShared)
+{
+    const auto owner = QFile::ReadOwner | QFile::WriteOwner;
+    const auto group = QFile::ReadGroup | QFile::WriteGroup;
+    for (const auto kind : {DataFolder::Kind::PerUser, DataFolder::Kind::Shared}) {
+        const bool shared = kind == DataFolder::Kind::Shared;
+        const QString folder = root.path() + (shared ? u"/srv/kvr/"_s : u"/home/.local/share/kvr/"_s);
+        ASSERT_TRUE(DataFolder::prepare({folder, kind}));
+        EXPECT_EQ(modeOf(folder), shared ? (owner | group | QFile::ExeOwner | QFile::ExeGroup)
+                                         : (owner | QFile::ExeOwner));
+        QFile data(folder + u"KVR.DAT"_s);
+        ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+        data.close();
+        EXPECT_EQ(modeOf(data.fileName()), shared ? (owner | group) : owner);
+        ASSERT_TRUE(QDir(folder).mkdir(u"logs"_s));
+        EXPECT_EQ(modeOf(folder + u"logs"_s), shared ? (owner | group | QFile::ExeOwner | QFile::ExeGroup)
+                                                     : (owner | QFile::ExeOwner));
+    }
+}
+
+TEST_F(DataFolderPrepare, AnExistingFolderKeepsItsModeAndAnImpossibleOneFails)
+{
+    // The portable folder is the program's: its mode is the site's business.
+    ASSERT_TRUE(QFile::setPermissions(root.path(), QFile::permissions(root.path()) | QFile::ReadGroup));
+    const QFile::Permissions before = modeOf(root.path());
+    EXPECT_TRUE(DataFolder::prepare({root.path() + u'/', DataFolder::Kind::Portable}));
+    EXPECT_EQ(modeOf(root.path()), before);
+
+    QFile blocker(root.path() + u"/plain-file"_s);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_FALSE(DataFolder::prepare({blocker.fileName() + u"/kvr/"_s, DataFolder::Kind::PerUser}));
+    // No home folder to be had: never the folder the program was started from.
+    const DataFolder::Choice homeless =
+        DataFolder::choose({root.path() + u"/bin"_s, {}, {}, {}}, [](const QString &) { return false; });
+    EXPECT_TRUE(homeless.path.isEmpty());
+    EXPECT_FALSE(DataFolder::prepare(homeless));
+    EXPECT_FALSE(DataFolder::canWriteIn(blocker.fileName()));
+    EXPECT_TRUE(DataFolder::canWriteIn(root.path()));
+    EXPECT_EQ(QDir(root.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"plain-file"_s});
+}
+#endif
