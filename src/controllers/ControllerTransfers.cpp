@@ -184,4 +184,9 @@ void ControllerTransfers::Reprogram(int slot, const std::function<void(bool)> &p
     panelEnabled(true);
 }
 
+void ControllerTransfers::whenLineFree(QObject *context, std::function<void()> command)
+{
+    m_channel.whenLineFree(context, std::move(command));
+}
+
 } // namespace kvr

@@ -178,7 +178,25 @@ void TDisplayControllersForm::setPanelEnabled(bool enabled)
     ControllersPopupMenu->setEnabled(enabled);
 }
 
+// Each of the window's commands waits for the line: opened in the middle of
+// an exchange, the editor would hold it up beneath it, and a command sent
+// then would be refused.
 void TDisplayControllersForm::EditButtonClick()
+{
+    m_transfers.whenLineFree(this, [this] { editSelected(); });
+}
+
+void TDisplayControllersForm::UploadFromButtonClick()
+{
+    m_transfers.whenLineFree(this, [this] { uploadSelected(); });
+}
+
+void TDisplayControllersForm::ReprogramButtonClick()
+{
+    m_transfers.whenLineFree(this, [this] { reprogramSelected(); });
+}
+
+void TDisplayControllersForm::editSelected()
 {
     const int slot = selectedSlot();
     if (slot < 0 || m_operationRunning)
@@ -204,7 +222,7 @@ void TDisplayControllersForm::EditButtonClick()
     ControllersList->setFocus(Qt::OtherFocusReason);
 }
 
-void TDisplayControllersForm::UploadFromButtonClick()
+void TDisplayControllersForm::uploadSelected()
 {
     const int slot = selectedSlot();
     if (slot < 0 || m_operationRunning || !UploadFromButton->isEnabled())
@@ -214,7 +232,7 @@ void TDisplayControllersForm::UploadFromButtonClick()
     ControllersList->setFocus(Qt::OtherFocusReason);
 }
 
-void TDisplayControllersForm::ReprogramButtonClick()
+void TDisplayControllersForm::reprogramSelected()
 {
     const int slot = selectedSlot();
     if (slot < 0 || m_operationRunning || !ReprogramButton->isEnabled())

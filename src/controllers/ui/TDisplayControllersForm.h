@@ -76,6 +76,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void editSelected();
+    void uploadSelected();
+    void reprogramSelected();
     int selectedRow() const;
     void applyEnablingRule();
     void popupForKeyboard();
