@@ -359,3 +359,26 @@ TEST_F(ControllersUi, HandlersOpenTheWindowAndPassTheOnlineState)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ControllersUi, TheWindowOpensAtItsStoredSizeAndKeepsIt)
+{
+    // Opened as the menu opens it: placed over the main window, then shown.
+    QWidget main;
+    main.resize(900, 700);
+    state.ControllersWindow.Width = 640;
+    state.ControllersWindow.Height = 330;
+    ControllersHandlers handlers(state, site, channel, shell, messages, &main, {});
+    QSize shown;
+    test::whenModal<TDisplayControllersForm>([&](TDisplayControllersForm &w) {
+        shown = w.size();
+        QTest::keyClick(&w, Qt::Key_Escape);
+    });
+    handlers.ControllersMenuItemClick();
+    EXPECT_EQ(shown, QSize(640, 330));
+    EXPECT_EQ(state.ControllersWindow.Width, 640);
+    EXPECT_EQ(state.ControllersWindow.Height, 330);
+}
+
+} // namespace
