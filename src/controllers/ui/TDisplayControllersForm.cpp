@@ -33,7 +33,7 @@ QColor fromColourRef(uint32_t ref)
 TDisplayControllersForm::TDisplayControllersForm(AppState &state, SiteData &site, MessageService &messages,
                                                  ControllerTransfers &transfers, Hooks hooks, QWidget *parent)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_state(state), m_site(site),
-      m_messages(messages), m_transfers(transfers), m_hooks(std::move(hooks))
+      m_messages(messages), m_transfers(transfers), m_hooks(std::move(hooks)), m_loggerOnline(state.Online)
 {
     setObjectName(u"TDisplayControllersForm"_s);
     setWindowTitle(u"Controllers"_s);
@@ -156,7 +156,7 @@ void TDisplayControllersForm::applyEnablingRule()
 {
     const int slot = selectedSlot();
     const bool selected = slot >= 0;
-    const bool operations = selected && m_state.Online && m_site.Controllers[size_t(slot)].Type != 0;
+    const bool operations = selected && m_loggerOnline && m_site.Controllers[size_t(slot)].Type != 0;
     EditButton->setEnabled(selected);
     EditMenuItem->setEnabled(selected);
     UploadFromButton->setEnabled(operations);
@@ -165,9 +165,10 @@ void TDisplayControllersForm::applyEnablingRule()
     ReprogramMenuItem->setEnabled(operations);
 }
 
-void TDisplayControllersForm::SetLoggerOnline(bool)
+void TDisplayControllersForm::SetLoggerOnline(bool online)
 {
-    // The rule reads AppState::Online, which the connection has just set.
+    // The connection tells the window before it sets AppState::Online.
+    m_loggerOnline = online;
     applyEnablingRule();
 }
 

@@ -93,6 +93,7 @@ private:
     ControllersModel *m_model;
     bool m_popupAllowed = true;
     bool m_operationRunning = false;
+    bool m_loggerOnline; // as the connection last told it
 };
 
 } // namespace kvr

@@ -381,4 +381,20 @@ TEST_F(ControllersUi, TheWindowOpensAtItsStoredSizeAndKeepsIt)
     EXPECT_EQ(state.ControllersWindow.Height, 330);
 }
 
+TEST_F(ControllersUi, UploadAndReprogramFollowTheStateTheWindowIsTold)
+{
+    // The connection tells the window before it sets AppState::Online: the
+    // buttons follow what the window is told, not the state a tick behind.
+    auto w = makeWindow();
+    w->selectRow(0);
+    for (const bool online : {true, false, true}) {
+        SCOPED_TRACE(online);
+        w->SetLoggerOnline(online);
+        EXPECT_EQ(w->UploadFromButton->isEnabled(), online);
+        EXPECT_EQ(w->ReprogramButton->isEnabled(), online);
+        EXPECT_EQ(w->ReprogramMenuItem->isEnabled(), online);
+        state.Online = online;
+    }
+}
+
 } // namespace
