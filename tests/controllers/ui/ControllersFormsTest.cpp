@@ -362,6 +362,22 @@ TEST_F(ControllersUi, HandlersOpenTheWindowAndPassTheOnlineState)
 
 namespace {
 
+TEST_F(ControllersUi, UploadAndReprogramFollowTheStateTheWindowIsTold)
+{
+    // The connection tells the window before it sets AppState::Online: the
+    // buttons follow what the window is told, not the state a tick behind.
+    auto w = makeWindow();
+    w->selectRow(0);
+    for (const bool online : {true, false, true}) {
+        SCOPED_TRACE(online);
+        w->SetLoggerOnline(online);
+        EXPECT_EQ(w->UploadFromButton->isEnabled(), online);
+        EXPECT_EQ(w->ReprogramButton->isEnabled(), online);
+        EXPECT_EQ(w->ReprogramMenuItem->isEnabled(), online);
+        state.Online = online;
+    }
+}
+
 TEST_F(ControllersUi, TheWindowOpensAtItsStoredSizeAndKeepsIt)
 {
     // Opened as the menu opens it: placed over the main window, then shown.
@@ -381,19 +397,19 @@ TEST_F(ControllersUi, TheWindowOpensAtItsStoredSizeAndKeepsIt)
     EXPECT_EQ(state.ControllersWindow.Height, 330);
 }
 
-TEST_F(ControllersUi, UploadAndReprogramFollowTheStateTheWindowIsTold)
+TEST_F(ControllersUi, EnterOnTheSendBoxMovesOnInsteadOfPressingOk)
 {
-    // The connection tells the window before it sets AppState::Online: the
-    // buttons follow what the window is told, not the state a tick behind.
-    auto w = makeWindow();
-    w->selectRow(0);
-    for (const bool online : {true, false, true}) {
-        SCOPED_TRACE(online);
-        w->SetLoggerOnline(online);
-        EXPECT_EQ(w->UploadFromButton->isEnabled(), online);
-        EXPECT_EQ(w->ReprogramButton->isEnabled(), online);
-        EXPECT_EQ(w->ReprogramMenuItem->isEnabled(), online);
-        state.Online = online;
+    TEditControllerForm editor(site, messages, 0);
+    editor.SendSettingsCheckBox->setEnabled(true);
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(key);
+        editor.SendSettingsCheckBox->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(editor.SendSettingsCheckBox, key);
+        EXPECT_TRUE(editor.isVisible());
+        EXPECT_NE(editor.result(), QDialog::Accepted);
+        EXPECT_NE(QApplication::focusWidget(), editor.SendSettingsCheckBox);
     }
 }
 
