@@ -3,6 +3,7 @@
 #include "common/IniFile.h"
 #include "printing/ListPrintout.h"
 #include "common/ui/FontChoiceDialog.h"
+#include "events/ui/EventsPrinting.h"
 #include "printing/ui/ListPrinting.h"
 #include "printing/ui/TPrintListForm.h"
 
@@ -214,7 +215,7 @@ TEST_F(PrintList, EventsPrintOfTheWindowRows)
     };
     const QDateTime from(QDate(2026, 3, 1), QTime(8, 5));
     const QDateTime to(QDate(2026, 3, 2), QTime(17, 30));
-    ASSERT_TRUE(printing.printEvents(nullptr, rows, from, to));
+    ASSERT_TRUE(EventsPrinting::print(printing, nullptr, rows, from, to));
     EXPECT_EQ(caption, QStringLiteral("Print Events"));
     EXPECT_FALSE(userOptionsShown);
     EXPECT_EQ(m_printer.lastDocName, QStringLiteral("KVR Events"));
@@ -271,4 +272,22 @@ TEST_F(PrintList, MarginsOutsideThePrinterAskFirst)
     ASSERT_EQ(m_messages.shown.size(), 1);
     EXPECT_EQ(m_messages.shown[0].text, ListPrinting::NoRoomText);
     EXPECT_EQ(m_printer.prints, 2);
+}
+
+TEST_F(PrintList, TheMarginQuestionIsForThePrinterThatPrints)
+{
+    // 10 mm margins fit the printer set up (4 mm out of reach) but not the
+    // one the operator picks in the preview's print dialog (12 mm).
+    ListPrintout list;
+    list.title = QStringLiteral("T");
+    list.columns = {PrintColumn{}};
+    list.rows = {{QStringLiteral("x")}};
+    ListPrinting printing(m_state, m_settings, m_messages, m_printer);
+    m_state.PrintLeftMargin = 10;
+    m_printer.previewChooses = QMarginsF(12, 12, 12, 12);
+    m_messages.answers = {MsgNo};
+    EXPECT_FALSE(printing.printList(nullptr, QStringLiteral("KVR Users"), list));
+    ASSERT_EQ(m_messages.shown.size(), 1);
+    EXPECT_EQ(m_messages.shown[0].text, ListPrinting::MarginsQuestion);
+    EXPECT_EQ(m_printer.prints, 0);
 }
