@@ -59,7 +59,10 @@ public:
     {
         bool ran = false;
         QTimer watch;
-        watch.setInterval(2);
+        // A zero timer is due at every pass of any event loop, so the pump
+        // inside the link's wait runs it too (a 2 ms one could have just run
+        // in the outer loop and miss every wait).
+        watch.setInterval(0);
         QObject::connect(&watch, &QTimer::timeout, [&] {
             if (ran || !state.Busy)
                 return;
