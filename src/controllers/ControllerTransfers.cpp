@@ -165,7 +165,7 @@ void ControllerTransfers::Reprogram(int slot, const std::function<void(bool)> &p
     const QString number = QString::number(slot + 1);
     if (!m_messages.askYesNo(u"Confirm Reprogram"_s,
                              u"Reprogram Controller "_s + number + u"?\r\rThis operation may take up to 6 minutes."_s,
-                             MsgIcon::Question, false))
+                             MsgIcon::Question, true)) // replaces the codes the controller holds: No first
         return;
     panelEnabled(false);
     bool usersSent = true;
@@ -182,6 +182,11 @@ void ControllerTransfers::Reprogram(int slot, const std::function<void(bool)> &p
         m_shell.restoreHintText();
     }
     panelEnabled(true);
+}
+
+void ControllerTransfers::whenLineFree(QObject *context, std::function<void()> command)
+{
+    m_channel.whenLineFree(context, std::move(command));
 }
 
 } // namespace kvr

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QObject;
+
 namespace kvr {
 
 struct AppState;
@@ -55,6 +57,10 @@ public:
     // switches the window's buttons off for the length of the operation.
     void UploadFrom(int slot, const std::function<void(bool)> &panelEnabled);
     void Reprogram(int slot, const std::function<void(bool)> &panelEnabled);
+
+    // The window's commands wait for the line like the menu's (see
+    // LoggerChannel::whenLineFree).
+    void whenLineFree(QObject *context, std::function<void()> command);
 
     // Commands 21/22: N = 116, the code, the slot, the slot's record.
     static QByteArray storeCommand(bool toController, int slot, const ControllerStruct &controller);

@@ -3,6 +3,8 @@
 
 #include <functional>
 
+class QObject;
+
 namespace kvr {
 
 // One exchange with the logger. The command buffer is N, the command code and
@@ -40,6 +42,18 @@ public:
     // and nothing is sent: that refusal says nothing about the logger, so a
     // caller that can tell asks here first and waits its turn.
     virtual bool lineBusy() const { return false; }
+
+    // Every command the operator starts (a menu item, a window's button)
+    // goes through here: it runs now when the line is free, otherwise once
+    // the exchange under way has ended, with the busy display meanwhile, and
+    // not at all if `context` is gone by then. A command run from a message
+    // pumped during a wait would be refused, or would open a window that
+    // holds the waiting exchange up beneath it.
+    virtual void whenLineFree(QObject *context, std::function<void()> command)
+    {
+        (void)context;
+        command();
+    }
 };
 
 } // namespace kvr

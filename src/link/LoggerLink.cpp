@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace kvr {
 
@@ -238,6 +239,12 @@ void LoggerLink::whenLineFree(QObject *context, std::function<void()> command)
         command();
         return;
     }
+    // The operator sees that the click was taken and waits; an operation
+    // that already shows the busy display keeps it.
+    if (!m_waitShownHere && !m_shell.hourglassShown()) {
+        m_shell.beginBusy();
+        m_waitShownHere = true;
+    }
     m_deferred.append({context, std::move(command)});
 }
 
@@ -251,8 +258,19 @@ void LoggerLink::lineFreed()
 
 void LoggerLink::runDeferred()
 {
-    while (!m_deferred.isEmpty() && !m_exchanging) {
-        const Deferred next = m_deferred.takeFirst();
+    // The work that freed the line has begun its next exchange: its end
+    // comes back here.
+    if (m_exchanging || m_deferred.isEmpty())
+        return;
+    // Taken all at once: a command that opens a window runs the next
+    // exchanges inside it, and the ones queued with it wait until it closes
+    // rather than running inside it.
+    const QList<Deferred> due = std::exchange(m_deferred, {});
+    if (m_waitShownHere) {
+        m_waitShownHere = false;
+        m_shell.endBusy(false);
+    }
+    for (const Deferred &next : due) {
         if (next.context)
             next.command();
     }

@@ -69,8 +69,8 @@ public:
 
     // Runs `command` now when the line is free; otherwise from the event loop
     // once the exchange under way has ended (dropped if `context` is gone by
-    // then). For operator commands clicked while a quiet transaction waits.
-    void whenLineFree(QObject *context, std::function<void()> command);
+    // then), the busy display shown while it waits.
+    void whenLineFree(QObject *context, std::function<void()> command) override;
 
     // Digit and letter of the last valid frame reply (zero bytes before one).
     QByteArray loggerSeries() const { return m_series; }
@@ -102,6 +102,7 @@ private:
     int m_readTimeoutConstantMs = DefaultReadTimeoutConstantMs;
     bool m_failurePending = false;
     bool m_exchanging = false; // a frame or transaction is waiting on the line
+    bool m_waitShownHere = false; // the busy display is up for deferred commands
     struct Deferred {
         QPointer<QObject> context;
         std::function<void()> command;

@@ -25,10 +25,12 @@ public:
     virtual bool setup(QWidget *owner) = 0;
     // Prints a document named `docName` that `render` paints page by page.
     // The program shows it in a print preview first, from which the operator
-    // prints it (render then runs again for the printer); true when it was
-    // printed.
+    // prints it (to the printer he may choose again there). `confirm` sees
+    // the printer that will print before anything is printed; false prints
+    // nothing. True when it was printed.
     virtual bool print(const QString &docName, QWidget *owner,
-                       const std::function<bool(QPagedPaintDevice &device)> &render) = 0;
+                       const std::function<bool(QPagedPaintDevice &device)> &render,
+                       const std::function<bool(QPagedPaintDevice &printer)> &confirm) = 0;
 };
 
 } // namespace kvr

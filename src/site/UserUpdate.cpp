@@ -27,6 +27,11 @@ QString UserUpdate::communicationError(bool plural)
                   : u"Communication Error with Calvex Event Logger\r\rUser not updated."_s;
 }
 
+void UserUpdate::whenLineFree(QObject *context, std::function<void()> command)
+{
+    m_channel.whenLineFree(context, std::move(command));
+}
+
 bool UserUpdate::sendToLogger(int slot, const UserStruct &user, bool updateControllers,
                               const QString &failureText)
 {

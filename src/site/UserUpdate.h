@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QObject;
+
 namespace kvr {
 
 struct AppState;
@@ -42,6 +44,10 @@ public:
     // slot. A failed command leaves the slot as it was; after the
     // confirmation the data file is saved in every case.
     Result deleteUser(int slot);
+
+    // The window's edit and delete wait for the line like the menu's
+    // commands (see LoggerChannel::whenLineFree).
+    void whenLineFree(QObject *context, std::function<void()> command);
 
     static QString communicationError(bool plural); // "...User not updated." / "...Users not updated."
 

@@ -305,6 +305,8 @@ TEST_F(Transfers, ReprogramSendsTheUsersFirstWhenAsked)
         }
     }
     EXPECT_EQ(messages.shown.at(0).text, u"Reprogram Controller 2?\r\rThis operation may take up to 6 minutes."_s);
+    // Reprogramming replaces the codes the controller holds.
+    EXPECT_EQ(messages.shown.at(0).defaultButton, MsgNo);
 }
 
 } // namespace

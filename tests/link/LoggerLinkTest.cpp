@@ -293,6 +293,44 @@ TEST_F(LoggerLinkTest, ACommandDeferredDuringAWaitRunsOnceTheLineIsFree)
 
 namespace {
 
+TEST_F(LoggerLinkTest, ACommandWaitingForTheLineShowsTheBusyDisplayUntilItRuns)
+{
+    // The operator sees that his click was taken: the busy display is up
+    // from the click until the command starts, once however many wait, and
+    // left alone when an operation already shows it.
+    state.Online = true;
+    QObject window;
+    int busyWhenRun = -1;
+    QTimer::singleShot(50, &link, [&] {
+        link.whenLineFree(&window, [&] { busyWhenRun = shell.busyDepth; });
+        link.whenLineFree(&window, [] {});
+        EXPECT_EQ(shell.busyDepth, 1);
+    });
+    QByteArray reply;
+    EXPECT_FALSE(link.sendLoggerCommand(Status, reply, 15, 300, false)); // the logger is silent
+    EXPECT_EQ(shell.busyDepth, 1) << "still waiting after the exchange";
+    QElapsedTimer waited;
+    waited.start();
+    while (busyWhenRun < 0 && waited.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(busyWhenRun, 0);
+    EXPECT_EQ(shell.busyStarts, 1);
+
+    shell.beginBusy(); // an operation's own busy display
+    QTimer::singleShot(50, &link, [&] { link.whenLineFree(&window, [] {}); });
+    EXPECT_FALSE(link.sendLoggerCommand(Status, reply, 15, 300, false));
+    waited.restart();
+    while (waited.elapsed() < 200)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(shell.busyDepth, 1);
+    EXPECT_EQ(shell.busyStarts, 2);
+    shell.endBusy(false);
+}
+
+} // namespace
+
+namespace {
+
 TEST_F(LoggerLinkTest, AcknowledgementWindowPerCommandCodeAndTheSilentLoggersGiveUp)
 {
     // The acknowledgement read waits the code's own window for its byte (an

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace kvr::test {
 
@@ -33,12 +34,15 @@ public:
         name = setupChooses;
         return true;
     }
-    bool print(const QString &docName, QWidget *, const std::function<bool(QPagedPaintDevice &)> &render) override
+    bool print(const QString &docName, QWidget *, const std::function<bool(QPagedPaintDevice &)> &render,
+               const std::function<bool(QPagedPaintDevice &)> &confirm) override
     {
-        ++prints;
         lastDocName = docName;
-        auto writer = makeWriter(m_path);
+        auto writer = makeWriter(m_path, previewChooses.value_or(m_unprintable));
         writer->setTitle(docName);
+        if (confirm && !confirm(*writer))
+            return false;
+        ++prints;
         return render(*writer);
     }
 
@@ -46,16 +50,20 @@ public:
 
     QString name = QStringLiteral("PDF Printer");
     QString setupChooses; // the printer the setup dialog "picks"; empty = Cancel
+    // The unprintable border of a printer the operator chooses in the
+    // preview's print dialog; none: the one of the setup.
+    std::optional<QMarginsF> previewChooses;
     QString lastDocName;
     int setups = 0;
-    int prints = 0;
+    int prints = 0; // documents printed (not those the confirmation stopped)
 
 private:
-    std::unique_ptr<QPdfWriter> makeWriter(const QString &path) const
+    std::unique_ptr<QPdfWriter> makeWriter(const QString &path) const { return makeWriter(path, m_unprintable); }
+    std::unique_ptr<QPdfWriter> makeWriter(const QString &path, const QMarginsF &unprintable) const
     {
         auto w = std::make_unique<QPdfWriter>(path);
         w->setResolution(m_dpi);
-        w->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, m_unprintable,
+        w->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, unprintable,
                                      QPageLayout::Millimeter, QMarginsF()));
         return w;
     }

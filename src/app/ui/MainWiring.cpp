@@ -230,26 +230,34 @@ void MainWiring::connectCommands()
     auto onCommand = [this](MainCommand command, auto handler) {
         connect(m_form.commandAction(command), &QAction::triggered, this, handler);
     };
-    onCommand(MainCommand::LogIn, [this] { m_access->LogInMenuItemClick(); });
+    // A command that talks to the logger, or opens a window that does, waits
+    // for the line: clicked while a background exchange waits, it runs once
+    // that exchange has ended instead of being refused.
+    auto onLoggerCommand = [this, onCommand](MainCommand command, auto handler) {
+        onCommand(command, [this, handler] { m_link->link().whenLineFree(&m_form, handler); });
+    };
+    onLoggerCommand(MainCommand::LogIn, [this] { m_access->LogInMenuItemClick(); });
     onCommand(MainCommand::LogOut, [this] { m_access->LogOutMenuItemClick(); });
     onCommand(MainCommand::ChangeOperatorCode, [this] { m_access->ChangeOperatorCodeMenuItemClick(); });
     onCommand(MainCommand::Operators, [this] { m_access->OperatorsMenuItemClick(); });
-    onCommand(MainCommand::CheckForKVR1, [this] { m_link->CheckForKVR1MenuItemClick(); });
-    onCommand(MainCommand::SetTime, [this] { m_link->SetTimeMenuItemClick(); });
-    onCommand(MainCommand::LoggedEvents, [this] { m_link->LoggedEventsMenuItemClick(); });
+    onLoggerCommand(MainCommand::CheckForKVR1, [this] { m_link->CheckForKVR1MenuItemClick(); });
+    onLoggerCommand(MainCommand::SetTime, [this] { m_link->SetTimeMenuItemClick(); });
+    onLoggerCommand(MainCommand::LoggedEvents, [this] { m_link->LoggedEventsMenuItemClick(); });
     onCommand(MainCommand::Colors, [this] { m_display->ColorsMenuItemClick(); });
     onCommand(MainCommand::Font, [this] { m_display->FontMenuItemClick(); });
-    onCommand(MainCommand::GetNewEvents, [this] { m_events->GetNewEventsMenuItemClick(); });
+    onLoggerCommand(MainCommand::GetNewEvents, [this] { m_events->GetNewEventsMenuItemClick(); });
     onCommand(MainCommand::AutoCheckNewEvents, [this] { m_events->AutoCheckNewEventsMenuItemClick(); });
     onCommand(MainCommand::SetAutoCheckTime, [this] { m_events->SetAutoCheckTimeMenuItemClick(); });
     onCommand(MainCommand::AllEvents, [this] { m_search->AllEventsMenuItemClick(); });
     onCommand(MainCommand::SelectedEvents, [this] { m_search->SelectedEventsMenuItemClick(); });
-    onCommand(MainCommand::DisplayUsers, [this] { m_users->DisplayUsersMenuItemClick(); });
-    onCommand(MainCommand::GetUsersFromLogger, [this] { m_users->GetUsersFromLoggerMenuItemClick(); });
-    onCommand(MainCommand::SendUsersToLogger, [this] { m_users->SendUsersToLoggerMenuItemClick(); });
-    onCommand(MainCommand::Controllers, [this] { m_controllers->ControllersMenuItemClick(); });
-    onCommand(MainCommand::GetSettingsFromLogger, [this] { m_controllers->GetSettingsFromLoggerMenuItemClick(); });
-    onCommand(MainCommand::SendSettingsToLogger, [this] { m_controllers->SendSettingsToLoggerMenuItemClick(); });
+    onLoggerCommand(MainCommand::DisplayUsers, [this] { m_users->DisplayUsersMenuItemClick(); });
+    onLoggerCommand(MainCommand::GetUsersFromLogger, [this] { m_users->GetUsersFromLoggerMenuItemClick(); });
+    onLoggerCommand(MainCommand::SendUsersToLogger, [this] { m_users->SendUsersToLoggerMenuItemClick(); });
+    onLoggerCommand(MainCommand::Controllers, [this] { m_controllers->ControllersMenuItemClick(); });
+    onLoggerCommand(MainCommand::GetSettingsFromLogger,
+                    [this] { m_controllers->GetSettingsFromLoggerMenuItemClick(); });
+    onLoggerCommand(MainCommand::SendSettingsToLogger,
+                    [this] { m_controllers->SendSettingsToLoggerMenuItemClick(); });
     onCommand(MainCommand::HelpContents, [this] { THelpForm::showContents(&m_form); });
     onCommand(MainCommand::HelpAbout, [this] { TAboutBox::showAbout(&m_form, m_form.context().state.AppDir); });
 

@@ -21,17 +21,15 @@ void ControllersHandlers::ControllersMenuItemClick()
                                  [this](TDisplayControllersForm *window) { m_window = window; });
 }
 
+// The wiring runs these once the line is free: a transfer that waits is no
+// reason to ignore them.
 void ControllersHandlers::GetSettingsFromLoggerMenuItemClick()
 {
-    if (m_state.Busy)
-        return;
     m_transfers.GetSettingsFromLoggerMenuItemClick();
 }
 
 void ControllersHandlers::SendSettingsToLoggerMenuItemClick()
 {
-    if (m_state.Busy)
-        return;
     m_transfers.SendSettingsToLoggerMenuItemClick();
 }
 

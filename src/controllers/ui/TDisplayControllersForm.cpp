@@ -25,7 +25,7 @@ namespace kvr {
 TDisplayControllersForm::TDisplayControllersForm(AppState &state, SiteData &site, MessageService &messages,
                                                  ControllerTransfers &transfers, Hooks hooks, QWidget *parent)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_state(state), m_site(site),
-      m_messages(messages), m_transfers(transfers), m_hooks(std::move(hooks))
+      m_messages(messages), m_transfers(transfers), m_hooks(std::move(hooks)), m_loggerOnline(state.Online)
 {
     setObjectName(u"TDisplayControllersForm"_s);
     setWindowTitle(u"Controllers"_s);
@@ -148,7 +148,7 @@ void TDisplayControllersForm::applyEnablingRule()
 {
     const int slot = selectedSlot();
     const bool selected = slot >= 0;
-    const bool operations = selected && m_state.Online && m_site.Controllers[size_t(slot)].Type != 0;
+    const bool operations = selected && m_loggerOnline && m_site.Controllers[size_t(slot)].Type != 0;
     EditButton->setEnabled(selected);
     EditMenuItem->setEnabled(selected);
     UploadFromButton->setEnabled(operations);
@@ -157,9 +157,10 @@ void TDisplayControllersForm::applyEnablingRule()
     ReprogramMenuItem->setEnabled(operations);
 }
 
-void TDisplayControllersForm::SetLoggerOnline(bool)
+void TDisplayControllersForm::SetLoggerOnline(bool online)
 {
-    // The rule reads AppState::Online, which the connection has just set.
+    // The connection tells the window before it sets AppState::Online.
+    m_loggerOnline = online;
     applyEnablingRule();
 }
 
@@ -170,7 +171,25 @@ void TDisplayControllersForm::setPanelEnabled(bool enabled)
     ControllersPopupMenu->setEnabled(enabled);
 }
 
+// Each of the window's commands waits for the line: opened in the middle of
+// an exchange, the editor would hold it up beneath it, and a command sent
+// then would be refused.
 void TDisplayControllersForm::EditButtonClick()
+{
+    m_transfers.whenLineFree(this, [this] { editSelected(); });
+}
+
+void TDisplayControllersForm::UploadFromButtonClick()
+{
+    m_transfers.whenLineFree(this, [this] { uploadSelected(); });
+}
+
+void TDisplayControllersForm::ReprogramButtonClick()
+{
+    m_transfers.whenLineFree(this, [this] { reprogramSelected(); });
+}
+
+void TDisplayControllersForm::editSelected()
 {
     const int slot = selectedSlot();
     if (slot < 0 || m_operationRunning)
@@ -196,7 +215,7 @@ void TDisplayControllersForm::EditButtonClick()
     ControllersList->setFocus(Qt::OtherFocusReason);
 }
 
-void TDisplayControllersForm::UploadFromButtonClick()
+void TDisplayControllersForm::uploadSelected()
 {
     const int slot = selectedSlot();
     if (slot < 0 || m_operationRunning || !UploadFromButton->isEnabled())
@@ -206,7 +225,7 @@ void TDisplayControllersForm::UploadFromButtonClick()
     ControllersList->setFocus(Qt::OtherFocusReason);
 }
 
-void TDisplayControllersForm::ReprogramButtonClick()
+void TDisplayControllersForm::reprogramSelected()
 {
     const int slot = selectedSlot();
     if (slot < 0 || m_operationRunning || !ReprogramButton->isEnabled())

@@ -76,6 +76,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void editSelected();
+    void uploadSelected();
+    void reprogramSelected();
     int selectedRow() const;
     void applyEnablingRule();
     void popupForKeyboard();
@@ -90,6 +93,7 @@ private:
     ControllersModel *m_model;
     bool m_popupAllowed = true;
     bool m_operationRunning = false;
+    bool m_loggerOnline; // as the connection last told it
 };
 
 } // namespace kvr

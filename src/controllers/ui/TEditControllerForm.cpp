@@ -173,6 +173,8 @@ TEditControllerForm::TEditControllerForm(const SiteData &site, MessageService &m
     connect(OKButton, &QPushButton::clicked, this, &TEditControllerForm::OKButtonClick);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     ManagementCode->installEventFilter(this);
+    // The send box too: Enter there would press OK and send while online.
+    SendSettingsCheckBox->installEventFilter(this);
     for (const auto &[control, label] : m_labels)
         const_cast<QWidget *>(control)->installEventFilter(this);
     // The spin boxes' edits have the focus and the keys.

@@ -49,11 +49,21 @@ bool ListPrinting::printList(QWidget *owner, const QString &jobTitle, const List
         m_messages.error(u"Error"_s, NoRoomText);
         return false;
     }
-    if (page.marginsOutsidePrinter() && !m_messages.askYesNo(u"Warning"_s, MarginsQuestion, MsgIcon::Question, false))
-        return false;
-    return m_printer.print(jobTitle, owner, [&list, margins, font](QPagedPaintDevice &device) {
+    const auto render = [&list, margins, font](QPagedPaintDevice &device) {
         return list.render(device, margins, font);
-    });
+    };
+    // The margins are checked against the printer that will print, which
+    // the operator may choose again from the preview.
+    const auto confirm = [this, &list, margins, font](QPagedPaintDevice &printer) {
+        const PageLayout final = list.layout(printer, margins, font);
+        if (!final.fitsARow()) {
+            m_messages.error(u"Error"_s, NoRoomText);
+            return false;
+        }
+        return !final.marginsOutsidePrinter() ||
+               m_messages.askYesNo(u"Warning"_s, MarginsQuestion, MsgIcon::Question, false);
+    };
+    return m_printer.print(jobTitle, owner, render, confirm);
 }
 
 void ListPrinting::printerSetup(QWidget *owner)

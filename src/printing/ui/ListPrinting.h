@@ -24,8 +24,9 @@ struct PrintListChoices {
 // Printing a list, for the events window and the users window:
 //   1. askOptions: the print options dialog (caption, user options or not);
 //      on OK the margins go into the print settings;
-//   2. printList: the page layout with the print font and margins, the
-//      margin question, then the preview from which the operator prints.
+//   2. printList: the page layout with the print font and margins, then the
+//      preview from which the operator prints; the margin question comes
+//      when he prints, for the printer that prints.
 class ListPrinting {
 public:
     ListPrinting(AppState &state, AppSettings &settings, MessageService &messages, PrintTarget &printer);

@@ -265,6 +265,13 @@ void TDisplayUsersForm::backToList()
 
 void TDisplayUsersForm::EditMenuItemClick()
 {
+    // Opened in the middle of an exchange, the editor would hold that
+    // exchange up beneath it and its own command would be refused.
+    m_update.whenLineFree(this, [this] { editSelected(); });
+}
+
+void TDisplayUsersForm::editSelected()
+{
     const int slot = selectedSlot();
     if (slot < 0 || !EditButton->isEnabled())
         return;
@@ -293,6 +300,11 @@ void TDisplayUsersForm::EditMenuItemClick()
 }
 
 void TDisplayUsersForm::DeleteMenuItemClick()
+{
+    m_update.whenLineFree(this, [this] { deleteSelected(); });
+}
+
+void TDisplayUsersForm::deleteSelected()
 {
     const int slot = selectedSlot();
     if (slot < 0 || !DeleteButton->isEnabled())

@@ -93,6 +93,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void editSelected();
+    void deleteSelected();
     void UsersListViewSelectItem();
     void applyDeleteRule();
     void popupForKeyboard();

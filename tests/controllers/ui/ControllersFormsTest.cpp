@@ -359,3 +359,58 @@ TEST_F(ControllersUi, HandlersOpenTheWindowAndPassTheOnlineState)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ControllersUi, UploadAndReprogramFollowTheStateTheWindowIsTold)
+{
+    // The connection tells the window before it sets AppState::Online: the
+    // buttons follow what the window is told, not the state a tick behind.
+    auto w = makeWindow();
+    w->selectRow(0);
+    for (const bool online : {true, false, true}) {
+        SCOPED_TRACE(online);
+        w->SetLoggerOnline(online);
+        EXPECT_EQ(w->UploadFromButton->isEnabled(), online);
+        EXPECT_EQ(w->ReprogramButton->isEnabled(), online);
+        EXPECT_EQ(w->ReprogramMenuItem->isEnabled(), online);
+        state.Online = online;
+    }
+}
+
+TEST_F(ControllersUi, TheWindowOpensAtItsStoredSizeAndKeepsIt)
+{
+    // Opened as the menu opens it: placed over the main window, then shown.
+    QWidget main;
+    main.resize(900, 700);
+    state.ControllersWindow.Width = 640;
+    state.ControllersWindow.Height = 330;
+    ControllersHandlers handlers(state, site, channel, shell, messages, &main, {});
+    QSize shown;
+    test::whenModal<TDisplayControllersForm>([&](TDisplayControllersForm &w) {
+        shown = w.size();
+        QTest::keyClick(&w, Qt::Key_Escape);
+    });
+    handlers.ControllersMenuItemClick();
+    EXPECT_EQ(shown, QSize(640, 330));
+    EXPECT_EQ(state.ControllersWindow.Width, 640);
+    EXPECT_EQ(state.ControllersWindow.Height, 330);
+}
+
+TEST_F(ControllersUi, EnterOnTheSendBoxMovesOnInsteadOfPressingOk)
+{
+    TEditControllerForm editor(site, messages, 0);
+    editor.SendSettingsCheckBox->setEnabled(true);
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(key);
+        editor.SendSettingsCheckBox->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(editor.SendSettingsCheckBox, key);
+        EXPECT_TRUE(editor.isVisible());
+        EXPECT_NE(editor.result(), QDialog::Accepted);
+        EXPECT_NE(QApplication::focusWidget(), editor.SendSettingsCheckBox);
+    }
+}
+
+} // namespace

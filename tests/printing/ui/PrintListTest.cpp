@@ -233,3 +233,21 @@ TEST_F(PrintList, MarginsOutsideThePrinterAskFirst)
     EXPECT_EQ(m_messages.shown[0].text, ListPrinting::NoRoomText);
     EXPECT_EQ(m_printer.prints, 2);
 }
+
+TEST_F(PrintList, TheMarginQuestionIsForThePrinterThatPrints)
+{
+    // 10 mm margins fit the printer set up (4 mm out of reach) but not the
+    // one the operator picks in the preview's print dialog (12 mm).
+    ListPrintout list;
+    list.title = QStringLiteral("T");
+    list.columns = {PrintColumn{}};
+    list.rows = {{QStringLiteral("x")}};
+    ListPrinting printing(m_state, m_settings, m_messages, m_printer);
+    m_state.PrintLeftMargin = 10;
+    m_printer.previewChooses = QMarginsF(12, 12, 12, 12);
+    m_messages.answers = {MsgNo};
+    EXPECT_FALSE(printing.printList(nullptr, QStringLiteral("KVR Users"), list));
+    ASSERT_EQ(m_messages.shown.size(), 1);
+    EXPECT_EQ(m_messages.shown[0].text, ListPrinting::MarginsQuestion);
+    EXPECT_EQ(m_printer.prints, 0);
+}
