@@ -19,13 +19,6 @@ QByteArray oneByteCommand(char code)
     return command;
 }
 
-// More than the logger can hold: the block cannot be right.
-bool blockLengthFits(const QByteArray &reply)
-{
-    const int length = reply.size() >= 2 ? (uint8_t(reply[0]) << 8 | uint8_t(reply[1])) : -1;
-    return length >= 0 && length <= EventRetriever::MaxBlockData;
-}
-
 } // namespace
 
 EventRetriever::EventRetriever(LoggerChannel &channel, MainShell &shell, EventDecoder &decoder,
@@ -66,11 +59,16 @@ bool EventRetriever::GetNewEvents(bool quiet)
             result = false;
             break;
         }
-        if (!blockLengthFits(reply) || (late && !fetchAgainWhileLate(reply, late))) {
+        if (late && !fetchAgainWhileLate(reply, late)) {
             result = false;
             break;
         }
-        const int length = uint8_t(reply[0]) << 8 | uint8_t(reply[1]);
+        const int length = reply.size() >= 2 ? (uint8_t(reply[0]) << 8 | uint8_t(reply[1])) : -1;
+        if (length < 0 || length > MaxBlockData) {
+            // More than the logger can hold: the block cannot be right.
+            result = false;
+            break;
+        }
         const int records = length / RecordSize;
         // Once acknowledged the logger forgets the block: keep it first
         // where a crash cannot take it. What cannot be kept is not
@@ -113,8 +111,7 @@ bool EventRetriever::fetchAgainWhileLate(QByteArray &reply, bool &late)
     for (int copy = 2; copy <= MaxBlockCopies; ++copy) {
         QByteArray again;
         bool againLate = false;
-        if (!m_channel.sendLoggerCommand(oneByteCommand('F'), again, 2, BlockTimeoutMs, false, &againLate) ||
-            !blockLengthFits(again))
+        if (!m_channel.sendLoggerCommand(oneByteCommand('F'), again, 2, BlockTimeoutMs, false, &againLate))
             return false;
         reply = again;
         late = againLate;
