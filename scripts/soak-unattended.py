@@ -6,6 +6,14 @@ counted against the day files.
 
   scripts/soak-unattended.py --bin build/bin --minutes 20 --display :82 --out /tmp/soak
 
+The delivered events are compared with the day files field by field (time,
+controller, door, kind, event and action as the program's decoder makes them
+of the logger's bytes) by the soak program (`soak --compare`, a test build's
+bin folder: --decoder); `--compare-only OUT` does that again for a finished
+run. The stray-byte fault has its own rate (--late-rate), and the simulator's
+count of blocks handed out with a stray byte and of 'F' frames that came again
+before such a block's 'G' is reported.
+
 Figures go to OUT/summary.txt (and standard output); OUT/screenshot.png is
 the screen at the end. Every stretch of the run without a new event in the
 day files is set against the faults the simulator made in it (its record,
@@ -152,6 +160,26 @@ def pauses(stamps, struck, unplugs, unplug_s, check_s):
     return lines
 
 
+def compare(decoder, app, delivered_path):
+    """The soak program's field-by-field comparison: its lines, and whether
+    nothing was missing or filed differently (None when it could not run)."""
+    if not decoder or not os.path.exists(decoder):
+        return ["field-by-field comparison: no soak program at %s (--decoder)" % decoder], None
+    done = subprocess.run([decoder, "--compare", app, "--delivered", delivered_path], capture_output=True,
+                          text=True, env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+    lines = [l for l in (done.stdout + done.stderr).splitlines() if l.strip()]
+    return lines, done.returncode == 0
+
+
+def stray_figures(status_lines):
+    """The simulator's count of blocks handed out, with a stray byte, and
+    handed out again before the 'G' of one with a stray byte."""
+    for l in status_lines:
+        if l.startswith("event blocks handed out"):
+            return l
+    return "event blocks: (the simulator did not say)"
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--bin", required=True, help="folder with kvr and kvr1-sim")
@@ -159,6 +187,11 @@ def main():
     ap.add_argument("--minutes", type=float, default=20)
     ap.add_argument("--rate", type=int, default=600)
     ap.add_argument("--fault-rate", default="3%")
+    ap.add_argument("--late-rate", default=None, help="rate of the stray-byte fault (default: --fault-rate)")
+    ap.add_argument("--decoder", default=None,
+                    help="the soak program of a test build, for the comparison (default: BIN/soak)")
+    ap.add_argument("--compare-only", action="store_true",
+                    help="only compare OUT/delivered.txt with the day files of a finished run in OUT")
     ap.add_argument("--unplugs", type=int, default=5)
     ap.add_argument("--unplug-ms", type=int, default=3000)
     ap.add_argument("--display", default=":82")
@@ -166,8 +199,14 @@ def main():
     ap.add_argument("--check-seconds", type=float, default=5,
                     help="the program's automatic check interval (AutoCheckTime)")
     a = ap.parse_args()
+    late_rate = a.late_rate or a.fault_rate
+    decoder = a.decoder or os.path.join(a.bin, "soak")
 
     out = os.path.abspath(a.out)
+    if a.compare_only:
+        lines, _ = compare(decoder, os.path.join(out, "app"), os.path.join(out, "delivered.txt"))
+        print("\n".join(lines))
+        return 0
     shutil.rmtree(out, ignore_errors=True)
     app = os.path.join(out, "app")
     os.makedirs(os.path.join(app, "tmp"))
@@ -201,7 +240,7 @@ def main():
         sim_args = [os.path.join(a.bin, "kvr1-sim"), "--link", link, "--control", ctl, "--rate", str(a.rate),
                     "--seed", a.seed, "--no-stdin", "--record", record]
         for f in FAULTS:
-            sim_args += ["--fault", "%s:%s" % (f, a.fault_rate)]
+            sim_args += ["--fault", "%s:%s" % (f, late_rate if f == "late" else a.fault_rate)]
         sim_log = open(os.path.join(out, "kvr1-sim.log"), "w")
         sim = subprocess.Popen(sim_args, stdout=sim_log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
         procs.append(sim)
@@ -292,39 +331,34 @@ def main():
                 undelivered += 1
             else:
                 delivered.append(raw)
+        status = control(ctl, "status")
         events, software = filed(app)
-        have = {}
-        for e in events:
-            key = (e[0], e[1], e[2])
-            have[key] = have.get(key, 0) + 1
-        missing = []
-        for raw in delivered:
-            t = struct.unpack_from("<I", raw, 6)[0]
-            c = raw[5] >> 4
-            d = 1 if (raw[5] & 0x0F) == 2 else 0
-            key = (t, c, d)
-            if have.get(key, 0) > 0:
-                have[key] -= 1
-            else:
-                missing.append(raw.hex())
-        twice = sum(n for n in have.values() if n > 0)
+        delivered_path = os.path.join(out, "delivered.txt")
+        with open(delivered_path, "w") as f:
+            f.write("".join(raw.hex() + "\n" for raw in delivered))
+        # Matching on time, controller and door alone takes an event filed
+        # at the wrong door for a missing one and misses a wrong event text:
+        # the soak program compares every field as decoded from the bytes.
+        compared, clean = compare(decoder, app, delivered_path)
         offline = [e for e in software if e[4][1] in ("Offline", "Online")]
         pending = os.path.join(app, "logs", "PENDING.KVR")
         lines = [
-            "minutes: %.1f, rate %d/min, faults %s each of %s, unplugs at %s s" %
-            (a.minutes, a.rate, a.fault_rate, ",".join(FAULTS), ",".join("%.0f" % u for u in unplugs_done)),
+            "minutes: %.1f, rate %d/min, seed %s, faults %s each of %s, late %s, unplugs at %s s" %
+            (a.minutes, a.rate, a.seed, a.fault_rate, ",".join(f for f in FAULTS if f != "late"), late_rate,
+             ",".join("%.0f" % u for u in unplugs_done)),
             "logger: %d events delivered (acknowledged), %d still waiting at the end" % (len(delivered),
                                                                                         undelivered),
-            "day files: %d logger events, %d delivered ones not found, %d filed more than once" %
-            (len(events), len(missing), twice),
+            stray_figures(status),
+            "day files: %d logger events" % len(events),
+        ] + compared + [
+            "delivered events all filed as the logger holds them: %s" % {True: "yes", False: "NO",
+                                                                       None: "not compared"}[clean],
             "pending file at the end: %d bytes" % (os.path.getsize(pending) if os.path.exists(pending) else 0),
             "longest stretch without a new event in the day files: %.1f s (at %.0f s)" % (longest, longest_at),
             "software events: %d Offline/Online" % len(offline),
             "program still running: %s" % (kvr.poll() is None),
         ]
         lines += pauses(stamps, faults_struck(record), unplug_times, a.unplug_ms / 1000.0, a.check_seconds)
-        if missing:
-            lines.append("missing (first 20): " + " ".join(missing[:20]))
         with open(os.path.join(out, "summary.txt"), "w") as f:
             f.write("\n".join(lines) + "\n")
             for t, n in samples:

@@ -310,13 +310,35 @@ void Kvr1Device::handle(const Frame &f, qint64 nowMs)
         return;
     }
     Answer a = execute(f, nowMs);
+    if (f.code == EventBlock) {
+        ++m_blocksHandedOut;
+        if (m_lateAwaitsAck)
+            ++m_blocksAgainAfterLate;
+        m_lateAwaitsAck = false;
+    } else if (f.code == AckBlock) {
+        m_lateAwaitsAck = false;
+    }
     if (f.code == EventBlock && a.data.size() >= 2 + EventBuffer::RecordSize + 2) {
         const int length = int(a.data.size()) - 4;
         if (m_faults.fire(Fault::LateByte)) {
             // One stray byte inside the data; the checksum covers it, the
             // length does not.
             QByteArray data = a.data.mid(2, length);
-            data.insert(m_faults.random().below(length), char(m_faults.random().below(256)));
+            int at = 0, value = 0;
+            if (m_faults.parameter(Fault::LateByte) == 1) {
+                // The same byte at the same place in every copy of this block.
+                quint32 h = 2166136261u; // FNV-1a over the block
+                for (char c : std::as_const(data))
+                    h = (h ^ quint8(c)) * 16777619u;
+                at = int(h % quint32(length));
+                value = int(h >> 24);
+            } else {
+                at = m_faults.random().below(length);
+                value = m_faults.random().below(256);
+            }
+            data.insert(at, char(value));
+            ++m_lateBlocks;
+            m_lateAwaitsAck = true;
             QByteArray block = a.data.left(2) + data;
             quint16 sum = 0;
             for (char c : std::as_const(data))
@@ -521,6 +543,10 @@ QStringList Kvr1Device::statusLines(qint64 nowMs) const
     lines << u"traffic %1 events/min"_s.arg(m_rate);
     lines << u"operation scale %1"_s.arg(m_opScale);
     lines << u"frames answered %1"_s.arg(m_framesAnswered);
+    lines << u"event blocks handed out %1, with a stray byte %2, again before the 'G' of one with a stray byte %3"_s
+                 .arg(m_blocksHandedOut)
+                 .arg(m_lateBlocks)
+                 .arg(m_blocksAgainAfterLate);
     for (int c = 0; c < SimSite::ControllerSlots; ++c) {
         if (m_forcedStatus[c] >= 0)
             lines << u"controller %1 answers status %2"_s.arg(c + 1).arg(m_forcedStatus[c]);

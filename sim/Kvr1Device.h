@@ -74,6 +74,12 @@ public:
     TrafficGenerator &traffic() { return m_traffic; }
 
     quint64 framesAnswered() const { return m_framesAnswered; }
+    // 'F' frames answered with a block; of those the ones given a stray byte
+    // (the late fault), and the ones that came while a block handed out with
+    // a stray byte still waited for its 'G' (a program fetching it again).
+    quint64 blocksHandedOut() const { return m_blocksHandedOut; }
+    quint64 lateBlocks() const { return m_lateBlocks; }
+    quint64 blocksAgainAfterLate() const { return m_blocksAgainAfterLate; }
     // Told of every block handed out ('F', its records) and acknowledged
     // ('G', the records it removed), for a record of what reached the line.
     using Ledger = std::function<void(char command, QByteArrayView records)>;
@@ -117,6 +123,10 @@ private:
     qint64 m_deafUntilMs = -1; // restarting after the reboot fault
     Ledger m_ledger;
     quint64 m_framesAnswered = 0;
+    quint64 m_blocksHandedOut = 0;
+    quint64 m_lateBlocks = 0;
+    quint64 m_blocksAgainAfterLate = 0;
+    bool m_lateAwaitsAck = false;
 };
 
 } // namespace kvr::sim

@@ -2,6 +2,7 @@
 
 #include "common/MainShell.h"
 #include "events/EventDecoder.h"
+#include "events/LateBlockCopies.h"
 #include "link/LoggerChannel.h"
 
 #include <algorithm>
@@ -58,6 +59,10 @@ bool EventRetriever::GetNewEvents(bool quiet)
             result = false;
             break;
         }
+        if (late && !fetchAgainWhileLate(reply, late)) {
+            result = false;
+            break;
+        }
         const int length = reply.size() >= 2 ? (uint8_t(reply[0]) << 8 | uint8_t(reply[1])) : -1;
         if (length < 0 || length > MaxBlockData) {
             // More than the logger can hold: the block cannot be right.
@@ -93,6 +98,34 @@ bool EventRetriever::GetNewEvents(bool quiet)
         m_shell.endBusy();
     m_shell.setEventsTimerEnabled(timerWasEnabled);
     return result;
+}
+
+bool EventRetriever::fetchAgainWhileLate(QByteArray &reply, bool &late)
+{
+    // Realigning on the stray byte is a guess where it sat: more than one
+    // byte may come out and leave a valid record, and a wrong guess files an
+    // event at the wrong door. Unacknowledged, the logger hands the block out
+    // again, and the stray byte seldom comes back to the same place.
+    LateBlockCopies copies;
+    copies.add(reply);
+    for (int copy = 2; copy <= MaxBlockCopies; ++copy) {
+        QByteArray again;
+        bool againLate = false;
+        if (!m_channel.sendLoggerCommand(oneByteCommand('F'), again, 2, BlockTimeoutMs, false, &againLate))
+            return false;
+        reply = again;
+        late = againLate;
+        if (!late)
+            return true;
+        copies.add(reply);
+        QByteArray clean;
+        if (copies.resolve(clean)) {
+            reply = clean;
+            late = false;
+            return true;
+        }
+    }
+    return true;
 }
 
 void EventRetriever::logKeptBlocks()

@@ -40,6 +40,10 @@ public:
     static constexpr int MaxBlockData = 1007;
     static constexpr int RecordSize = 10;
     static constexpr int BlockTimeoutMs = 200;
+    // At most this many copies of a block that came with a stray byte are
+    // fetched; then the last one is realigned on the byte as it is, so a
+    // logger that always sends one cannot hold collection up.
+    static constexpr int MaxBlockCopies = 3;
 
 private:
     struct DecodedEvent {
@@ -55,6 +59,11 @@ private:
     // Decodes a block's records from where it stands (the decoder may fetch
     // and save as it goes); logDecoded logs them and moves the kept block on.
     Decoded decodeBlock(const PendingRecords::Block &block);
+    // The block in reply came right only with a stray byte in it (late):
+    // fetch it again before it is acknowledged, and leave in reply the first
+    // clean copy or the one reading all late copies agree on (late then
+    // false); otherwise the last late copy. False when a fetch failed.
+    [[nodiscard]] bool fetchAgainWhileLate(QByteArray &reply, bool &late);
     void logDecoded(const Decoded &decoded);
     // Record `index` - 1 held the stray byte (its eleven bytes at `window`):
     // rebuild it when it failed, or decoded at its place to a time far from

@@ -27,6 +27,21 @@ QByteArray records(std::initializer_list<int> numbers)
     return data;
 }
 
+// A logger that slips its stray byte into the same place of every copy: the
+// copies cannot tell where it sits, and the last one is realigned.
+QList<ScriptedChannel::Reply> sameStrayEveryCopy(const QByteArray &data)
+{
+    return QList<ScriptedChannel::Reply>(EventRetriever::MaxBlockCopies, ScriptedChannel::block(data, true));
+}
+
+// The records with one stray byte put in at a place of the block's data.
+QByteArray withStray(const QByteArray &data, int at, uint8_t stray)
+{
+    QByteArray copy = data;
+    copy.insert(at, char(stray));
+    return copy;
+}
+
 class Retriever : public ::testing::Test {
 protected:
     Retriever()
@@ -39,6 +54,28 @@ protected:
     }
 
     std::string traced() const { return trace.join(u' ').toStdString(); }
+
+    struct Run {
+        bool ok = false;
+        std::string trace;
+        QList<EventStruct> logged;
+    };
+    // One normal fetch from a logger of its own that answers 'F' with these
+    // replies and then an empty block.
+    Run fetchFrom(QList<ScriptedChannel::Reply> replies)
+    {
+        Run run;
+        QStringList runTrace;
+        ScriptedChannel logger(runTrace);
+        logger.script['F'] = replies << ScriptedChannel::block({});
+        EventRetriever fetcher(logger, shell, decoder, [&](const EventStruct &e) {
+            run.logged.append(e);
+            runTrace.append(QStringLiteral("log"));
+        });
+        run.ok = fetcher.GetNewEvents(false);
+        run.trace = runTrace.join(u' ').toStdString();
+        return run;
+    }
 
     QStringList trace;
     std::unique_ptr<SiteData> site;
@@ -108,9 +145,9 @@ TEST_F(Retriever, RealignsOnceOnTheLateByte)
     // record is garbage that must not move the alignment again.
     const QByteArray data =
         records({1, 2}) + QByteArray(1, '\x55') + records({3}) + QByteArray(10, '\x60') + records({5});
-    channel.script['F'] = {ScriptedChannel::block(data, true), ScriptedChannel::block({})};
+    channel.script['F'] = sameStrayEveryCopy(data) << ScriptedChannel::block({});
     EXPECT_TRUE(retriever.GetNewEvents(false));
-    EXPECT_EQ(traced(), "F G log:1 log:2 log:3 log:5 F G");
+    EXPECT_EQ(traced(), "F F F G log:1 log:2 log:3 log:5 F G");
 }
 
 TEST_F(Retriever, ARecordFailingAtBothAlignmentsBeforeTheStrayByteIsDroppedAlone)
@@ -119,9 +156,9 @@ TEST_F(Retriever, ARecordFailingAtBothAlignmentsBeforeTheStrayByteIsDroppedAlone
     // sits in front of record 3, which is where the realignment happens.
     const QByteArray data =
         records({1}) + QByteArray(10, '\x60') + QByteArray(1, '\x55') + records({3, 4});
-    channel.script['F'] = {ScriptedChannel::block(data, true), ScriptedChannel::block({})};
+    channel.script['F'] = sameStrayEveryCopy(data) << ScriptedChannel::block({});
     EXPECT_TRUE(retriever.GetNewEvents(false));
-    EXPECT_EQ(traced(), "F G log:1 log:3 log:4 F G");
+    EXPECT_EQ(traced(), "F F F G log:1 log:3 log:4 F G");
 }
 
 TEST_F(Retriever, ARecordHoldingTheStrayByteIsRebuiltFromItsElevenBytes)
@@ -148,7 +185,7 @@ TEST_F(Retriever, ARecordHoldingTheStrayByteIsRebuiltFromItsElevenBytes)
             data += r;
         }
         ScriptedChannel lateChannel(trace);
-        lateChannel.script['F'] = {ScriptedChannel::block(data, true), ScriptedChannel::block({})};
+        lateChannel.script['F'] = sameStrayEveryCopy(data) << ScriptedChannel::block({});
         QList<EventStruct> logged;
         EventRetriever late(lateChannel, shell, decoder, [&logged](const EventStruct &e) { logged.append(e); });
         ASSERT_TRUE(late.GetNewEvents(false));
@@ -157,6 +194,79 @@ TEST_F(Retriever, ARecordHoldingTheStrayByteIsRebuiltFromItsElevenBytes)
             EXPECT_EQ(logged[n].EventText, QStringLiteral("Invalid Code: ") + QString::number(n + 1));
             EXPECT_EQ(logged[n].Time, EventTime);
         }
+    }
+}
+
+std::string fields(const EventStruct &e)
+{
+    return QStringLiteral("%1 c%2 d%3 [%4] [%5]")
+        .arg(e.Time, 8, 16, QLatin1Char('0'))
+        .arg(e.Controller)
+        .arg(e.Door)
+        .arg(e.EventText, e.ActionText)
+        .toStdString();
+}
+
+TEST_F(Retriever, ABlockWithAStrayByteIsFetchedAgainAndFiledAsTheLoggerHoldsIt)
+{
+    // Record 2 with the stray byte in front of its time stamp is where the
+    // realignment guesses wrong: taking out the record's first byte instead
+    // leaves a valid record of the logger's own at the same time.
+    const QByteArray data = records({1, 2, 3, 4});
+    const QByteArray grown = records({1, 2, 3, 4, 5});
+    const QByteArray strayInRecord2 = withStray(data, 16, 0x20);
+    const auto late = [](const QByteArray &copy) { return ScriptedChannel::block(copy, true); };
+    struct Case {
+        const char *what;
+        QList<ScriptedChannel::Reply> copies;
+        const char *fetches;
+        QByteArray filed; // what the logger holds
+    };
+    const Case cases[] = {
+        {"a clean second copy", {late(strayInRecord2), ScriptedChannel::block(data)}, "F F G", data},
+        {"the stray byte elsewhere in the second copy", {late(strayInRecord2), late(withStray(data, 33, 0x99))},
+         "F F G", data},
+        {"the same place, another value", {late(strayInRecord2), late(withStray(data, 16, 0x21))}, "F F G", data},
+        {"a stray byte equal to its neighbours", {late(withStray(data, 12, 0xFF)), late(withStray(data, 2, 0xFF))},
+         "F F G", data},
+        {"the same copy twice, then the byte elsewhere",
+         {late(strayInRecord2), late(strayInRecord2), late(withStray(data, 3, 0x40))}, "F F F G", data},
+        {"the block grew before the second copy",
+         {late(strayInRecord2), late(withStray(grown, 16, 0x20)), late(withStray(grown, 45, 0x20))}, "F F F G",
+         grown},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Run clean = fetchFrom({ScriptedChannel::block(c.filed)});
+        const Run run = fetchFrom(c.copies);
+        EXPECT_TRUE(run.ok);
+        std::string expected = c.fetches;
+        for (qsizetype i = 0; i < clean.logged.size(); ++i)
+            expected += " log";
+        EXPECT_EQ(run.trace, expected + " F G");
+        ASSERT_EQ(run.logged.size(), c.filed.size() / 10);
+        for (qsizetype i = 0; i < run.logged.size(); ++i)
+            EXPECT_EQ(fields(run.logged[i]), fields(clean.logged[i])) << "record " << i + 1;
+    }
+
+    // The fixture shows the fault: realigned, record 2 is filed wrongly.
+    const Run realigned = fetchFrom(sameStrayEveryCopy(strayInRecord2));
+    EXPECT_EQ(realigned.trace, "F F F G log log log log F G");
+    ASSERT_EQ(realigned.logged.size(), 4);
+    EXPECT_NE(fields(realigned.logged[1]), fields(fetchFrom({ScriptedChannel::block(data)}).logged[1]));
+}
+
+TEST_F(Retriever, AFailedFetchOfAnotherCopyLeavesTheBlockUnacknowledged)
+{
+    // The logger hands the block out again at the next fetch.
+    QByteArray tooLong = ScriptedChannel::block(QByteArray(1010, '\x60')).data;
+    tooLong[0] = char(1008 >> 8);
+    tooLong[1] = char(1008 & 0xFF);
+    const ScriptedChannel::Reply failures[] = {{false, {}, false}, {true, tooLong, false}};
+    for (const ScriptedChannel::Reply &failure : failures) {
+        const Run run = fetchFrom({ScriptedChannel::block(withStray(records({1, 2}), 4, 0x33), true), failure});
+        EXPECT_FALSE(run.ok);
+        EXPECT_EQ(run.trace, "F F");
     }
 }
 
@@ -191,9 +301,10 @@ TEST_F(Retriever, ShortReplyIsNeverReadPastItsEnd)
 {
     // A link that claims success with fewer bytes than the length says.
     QByteArray shortReply = ScriptedChannel::block(records({1, 2})).data.left(2 + 15);
-    channel.script['F'] = {{true, shortReply, true}, {true, QByteArray(1, '\0'), false}};
+    channel.script['F'] = QList<ScriptedChannel::Reply>(EventRetriever::MaxBlockCopies, {true, shortReply, true})
+                          << ScriptedChannel::Reply{true, QByteArray(1, '\0'), false};
     EXPECT_FALSE(retriever.GetNewEvents(false));
-    EXPECT_EQ(traced(), "F G log:1 F");
+    EXPECT_EQ(traced(), "F F F G log:1 F");
 }
 
 } // namespace

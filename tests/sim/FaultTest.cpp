@@ -233,3 +233,33 @@ TEST(Faults, AnAimedFaultWaitsForItsCommandCode)
     EXPECT_TRUE(m.send(20, bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})).isEmpty());
     EXPECT_EQ(m.send(0x70), QByteArrayLiteral("R3b"));
 }
+
+TEST(Faults, AStrayByteInTheSamePlaceOfEveryCopyAndTheCountsOfCopies)
+{
+    // late=1: every copy of a block, until its 'G', carries the same byte at
+    // the same place; the plain late fault puts it anywhere each time. The
+    // device counts the blocks, those with a stray byte, and those fetched
+    // again before the 'G' of one with a stray byte.
+    for (const int same : {1, 0}) {
+        SCOPED_TRACE(same ? "late=1" : "late");
+        Model m = withEvents(30);
+        m.device.faults().apply(same ? u"late=1:always" : u"late:always", nullptr);
+        const QByteArray first = m.send('F');
+        const QByteArray second = m.send('F');
+        EXPECT_TRUE(readBlock(first).late);
+        EXPECT_TRUE(readBlock(second).late);
+        if (same)
+            EXPECT_EQ(first, second);
+        else
+            EXPECT_NE(first, second) << "the same place and value twice: once in about 75,000";
+        m.send('G');
+        EXPECT_EQ(waiting(m), 0);
+        EXPECT_EQ(m.device.blocksHandedOut(), 2u);
+        EXPECT_EQ(m.device.lateBlocks(), 2u);
+        EXPECT_EQ(m.device.blocksAgainAfterLate(), 1u);
+        m.device.faults().apply(u"late:off", nullptr);
+        m.storeRaw(bytes({0xF0, 0xFF, 0, 0, 0, 0, 1, 0, 0, 0}));
+        EXPECT_FALSE(readBlock(m.send('F')).late);
+        EXPECT_EQ(m.device.blocksAgainAfterLate(), 1u) << "the late block was acknowledged";
+    }
+}

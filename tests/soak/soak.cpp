@@ -11,6 +11,12 @@
 //
 //   soak [--events N] [--rate PER_MINUTE] [--fault-rate PERCENT] [--unplugs N]
 //        [--unplug-ms MS] [--reboots N] [--minutes M] [--no-pace] [--seed S] [--dir DIR]
+//   soak --compare APPDIR --delivered FILE
+//
+// The second form only compares: the records in FILE (one record of the
+// logger a line, 20 hex digits) against the day files of the program in
+// APPDIR, decoded over that program's data file (the unattended soak of the
+// whole program uses it).
 //
 // It stops collecting once N events were acknowledged or M minutes passed,
 // whichever comes first; the unplugs and restarts are spread over the time
@@ -51,6 +57,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <vector>
 
 using namespace kvr;
 using namespace Qt::StringLiterals;
@@ -148,7 +155,165 @@ struct Ledger {
     std::map<uint32_t, int> deliveredStamps;
     std::map<uint32_t, int> acknowledged; // per stamp
     qint64 acknowledgedCount = 0;
+    std::vector<QByteArray> acknowledgedRecords;
 };
+
+// The decoder's fetches, answered by nobody: decoding for the comparison
+// must not change what it compares with.
+class NoSync : public SiteSync {
+public:
+    void fetchLoggerUser(int, bool, bool) override {}
+    bool fetchLoggerController(int) override { return false; }
+    void saveSiteData() override {}
+};
+
+QString fieldsOf(const EventStruct &e)
+{
+    return u"%1 c%2 d%3 k%4 [%5] [%6]"_s.arg(e.Time, 8, 16, QLatin1Char('0'))
+        .arg(e.Controller + 1)
+        .arg(e.Door + 1)
+        .arg(e.Kind)
+        .arg(e.EventText, e.ActionText);
+}
+
+struct Comparison {
+    qint64 delivered = 0;
+    qint64 notDecoding = 0; // records the decoder drops: never filed
+    qint64 found = 0;
+    qint64 different = 0;   // a record of the same time filed with other fields
+    qint64 missing = 0;
+    qint64 surplus = 0;     // filed more often than delivered (blocks handed out again)
+    QStringList examples;
+};
+
+// Each delivered record against the day files, field by field: time,
+// controller, door, kind, event and action as the program's decoder makes
+// them of the logger's bytes over the site at the end. An event of a user
+// whose name the program did not have yet when it filed it reads "User #"
+// and the number: that reading counts as well.
+Comparison compareWithFiles(const SiteData &site, const std::vector<QByteArray> &delivered, const QString &logsDir)
+{
+    NoSync noSync;
+    auto named = std::make_unique<SiteData>(site);
+    auto nameless = std::make_unique<SiteData>(site);
+    for (UserStruct &u : nameless->Users)
+        u.Name.clear();
+    for (BackupUserStruct &b : nameless->BackupUsers)
+        b.Name.clear();
+    EventDecoder namedDecoder(*named, noSync);
+    EventDecoder namelessDecoder(*nameless, noSync);
+
+    std::map<QString, int> filed;
+    std::map<uint32_t, QStringList> filedByTime;
+    const QDir logs(logsDir);
+    for (const QString &name : logs.entryList({u"EL*.KVR"_s}, QDir::Files)) {
+        QFile f(logs.filePath(name));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        EventStruct e;
+        while (EventLogFile::ReadEventRecord(f, e))
+            if (e.Kind != SoftwareEventKind)
+                ++filed[fieldsOf(e)];
+    }
+    Comparison c;
+    std::vector<std::pair<QByteArray, QString>> unmatched;
+    for (const QByteArray &raw : delivered) {
+        if (raw.size() != 10)
+            continue;
+        ++c.delivered;
+        const auto *bytes = reinterpret_cast<const uint8_t *>(raw.constData());
+        EventStruct withNames, withoutNames;
+        if (!namedDecoder.DecodeEvent(bytes, withNames) || !namelessDecoder.DecodeEvent(bytes, withoutNames)) {
+            ++c.notDecoding;
+            continue;
+        }
+        // A two-user event may have had one name and not the other.
+        QStringList readings{withNames.EventText};
+        const QStringList nameParts = withNames.EventText.split(u" & "_s);
+        const QStringList numberParts = withoutNames.EventText.split(u" & "_s);
+        if (nameParts.size() == numberParts.size()) {
+            readings.clear();
+            for (int mask = 0; mask < (1 << nameParts.size()); ++mask) {
+                QStringList parts;
+                for (qsizetype i = 0; i < nameParts.size(); ++i)
+                    parts << ((mask >> i & 1) ? numberParts[i] : nameParts[i]);
+                readings << parts.join(u" & "_s);
+            }
+        }
+        bool taken = false;
+        for (const QString &reading : std::as_const(readings)) {
+            EventStruct e = withNames;
+            e.EventText = reading;
+            const QString key = fieldsOf(e);
+            auto it = filed.find(key);
+            if (!taken && it != filed.end() && it->second > 0) {
+                --it->second;
+                taken = true;
+            }
+        }
+        if (taken)
+            ++c.found;
+        else
+            unmatched.emplace_back(raw, fieldsOf(withNames));
+    }
+    // What is left in the files, by time: a delivered record not found may
+    // have been filed there with other fields.
+    for (const auto &[key, count] : filed) {
+        for (int i = 0; i < count; ++i)
+            filedByTime[key.left(8).toUInt(nullptr, 16)].append(key);
+        c.surplus += count;
+    }
+    for (const auto &[raw, expected] : unmatched) {
+        QStringList &sameTime = filedByTime[expected.left(8).toUInt(nullptr, 16)];
+        if (!sameTime.isEmpty()) {
+            ++c.different;
+            --c.surplus;
+            if (c.examples.size() < 20)
+                c.examples << u"%1 is %2, filed as %3"_s.arg(QString::fromLatin1(raw.toHex()), expected,
+                                                            sameTime.takeFirst());
+            else
+                sameTime.removeFirst();
+        } else {
+            ++c.missing;
+            if (c.examples.size() < 20)
+                c.examples << u"%1 is %2, not filed"_s.arg(QString::fromLatin1(raw.toHex()), expected);
+        }
+    }
+    return c;
+}
+
+void printComparison(const Comparison &c)
+{
+    std::printf("compared field by field (time, controller, door, kind, event, action): %lld delivered, "
+                "%lld of them not decoding (never filed), %lld found, %lld filed differently, %lld missing, "
+                "%lld more in the files (blocks handed out again)\n",
+                c.delivered, c.notDecoding, c.found, c.different, c.missing, c.surplus);
+    for (const QString &line : c.examples)
+        std::printf("  %s\n", qPrintable(line));
+}
+
+// soak --compare APPDIR --delivered FILE
+int compareOnly(const QString &appDir, const QString &deliveredPath)
+{
+    auto site = std::make_unique<SiteData>();
+    if (!SiteDataFile::load(*site, appDir + u"/KVR.DAT"_s) && !SiteDataFile::load(*site, appDir + u"/KVR.BAK"_s)) {
+        std::fprintf(stderr, "soak: cannot read the data file in %s\n", qPrintable(appDir));
+        return 2;
+    }
+    QFile in(deliveredPath);
+    if (!in.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "soak: cannot read %s\n", qPrintable(deliveredPath));
+        return 2;
+    }
+    std::vector<QByteArray> delivered;
+    for (const QByteArray &line : in.readAll().split('\n'))
+        if (line.trimmed().size() == 20)
+            delivered.push_back(QByteArray::fromHex(line.trimmed()));
+    const Comparison c = compareWithFiles(*site, delivered, appDir + u"/logs"_s);
+    printComparison(c);
+    std::fflush(stdout);
+    return c.missing == 0 && c.different == 0 ? 0 : 1;
+}
 
 Ledger readLedger(const QString &path)
 {
@@ -167,6 +332,7 @@ Ledger readLedger(const QString &path)
         } else if (line[0] == 'G') {
             ++l.acknowledgedCount;
             ++l.acknowledged[stamp];
+            l.acknowledgedRecords.push_back(raw);
         }
     }
     return l;
@@ -210,8 +376,15 @@ int main(int argc, char **argv)
     const QCommandLineOption noPaceOpt(u"no-pace"_s, u"The logger answers at once instead of at 115200 baud."_s);
     const QCommandLineOption seedOpt(u"seed"_s, u"Seed of the traffic and the faults (default 1)."_s, u"S"_s, u"1"_s);
     const QCommandLineOption dirOpt(u"dir"_s, u"Keep the program's folder and the record in DIR."_s, u"DIR"_s);
-    parser.addOptions({eventsOpt, rateOpt, faultOpt, unplugsOpt, unplugMsOpt, rebootsOpt, minutesOpt, noPaceOpt, seedOpt, dirOpt});
+    const QCommandLineOption compareOpt(u"compare"_s, u"Only compare the records of --delivered with the day files of the program in APPDIR."_s,
+                                        u"APPDIR"_s);
+    const QCommandLineOption deliveredOpt(u"delivered"_s, u"The logger's delivered records, 20 hex digits a line."_s,
+                                          u"FILE"_s);
+    parser.addOptions({eventsOpt, rateOpt, faultOpt, unplugsOpt, unplugMsOpt, rebootsOpt, minutesOpt, noPaceOpt, seedOpt, dirOpt,
+                       compareOpt, deliveredOpt});
     parser.process(app);
+    if (parser.isSet(compareOpt))
+        return compareOnly(parser.value(compareOpt), parser.value(deliveredOpt));
 
     const qint64 target = parser.value(eventsOpt).toLongLong();
     const double rate = parser.value(rateOpt).toDouble();
@@ -272,9 +445,9 @@ int main(int argc, char **argv)
     SoakShell shell([&] { tick->onTick(true); });
     LoggerLink link(state, shell, clock);
     SerialPortScanner scanner([&] { return QStringList{sim.linkPath()}; });
-    test::QuietConnectionView view([&](bool online, const QString &series) {
-        log.LogSoftwareEvent(EventLog::connectionEvent(online, series));
-        onlineChanged(online);
+    test::QuietConnectionView view([&](bool isOnline, const QString &series) {
+        log.LogSoftwareEvent(EventLog::connectionEvent(isOnline, series));
+        onlineChanged(isOnline);
     });
     LoggerConnection connection(state, link, scanner, view, messages, shell);
     Sync sync(link, shell, messages, *site, store);
@@ -395,6 +568,8 @@ int main(int argc, char **argv)
     std::printf("acknowledged but missing from the files: %lld\n", missing);
     std::printf("in the files more often than acknowledged (resent blocks): %lld\n", duplicates);
     std::printf("in the files but never handed out (spoiled records): %lld\n", unknown);
+    const Comparison fields = compareWithFiles(*site, ledger.acknowledgedRecords, state.AppDir + u"logs"_s);
+    printComparison(fields);
     std::printf("crashes: 0 (the run ended normally)\n");
     std::sort(backOnline.begin(), backOnline.end());
     std::printf("back online after a replug (ms):");
@@ -412,5 +587,5 @@ int main(int argc, char **argv)
     for (const auto &[text, count] : messages.counts)
         std::printf("  %5d  %s\n", count, qPrintable(text));
     std::fflush(stdout);
-    return missing == 0 && notBackOnline == 0 ? 0 : 1;
+    return missing == 0 && fields.missing == 0 && fields.different == 0 && notBackOnline == 0 ? 0 : 1;
 }
