@@ -71,17 +71,6 @@ private:
     bool m_awaitingG = false;
 };
 
-std::string fields(const EventStruct &e)
-{
-    return QStringLiteral("%1 c%2 d%3 k%4 [%5] [%6]")
-        .arg(e.Time, 8, 16, QLatin1Char('0'))
-        .arg(e.Controller)
-        .arg(e.Door)
-        .arg(e.Kind)
-        .arg(e.EventText, e.ActionText)
-        .toStdString();
-}
-
 class LateBlocksOnTheLine : public ::testing::Test {
 protected:
     void SetUp() override
@@ -184,7 +173,7 @@ TEST_F(LateBlocksOnTheLine, EveryRecordIsFiledAsTheLoggerHoldsIt)
     ASSERT_GT(expected.size(), 5000);
     ASSERT_EQ(filed.size(), expected.size());
     for (qsizetype i = 0; i < expected.size(); ++i)
-        ASSERT_EQ(fields(filed[i]), fields(expected[i])) << "record " << i;
+        ASSERT_EQ(eventFields(filed[i]), eventFields(expected[i])) << "record " << i;
 }
 
 TEST_F(LateBlocksOnTheLine, ALoggerWithTheStrayByteInTheSamePlaceOfEveryCopyIsRealigned)
@@ -214,7 +203,7 @@ TEST_F(LateBlocksOnTheLine, ALoggerWithTheStrayByteInTheSamePlaceOfEveryCopyIsRe
     EXPECT_TRUE(realigner.GetNewEvents(false));
     ASSERT_EQ(filed.size(), realigned.size());
     for (qsizetype i = 0; i < filed.size(); ++i)
-        ASSERT_EQ(fields(filed[i]), fields(realigned[i])) << "record " << i;
+        ASSERT_EQ(eventFields(filed[i]), eventFields(realigned[i])) << "record " << i;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #pragma once
+#include "events/EventStruct.h"
 #include "link/LoggerChannel.h"
 
 #include <QByteArray>
@@ -7,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <string>
 
 namespace kvr::test {
 
@@ -97,5 +99,18 @@ private:
 
     QStringList &m_trace;
 };
+
+// What a filed event says, field by field, for comparing with what the
+// logger holds.
+inline std::string eventFields(const EventStruct &e)
+{
+    return QStringLiteral("%1 c%2 d%3 k%4 [%5] [%6]")
+        .arg(e.Time, 8, 16, QLatin1Char('0'))
+        .arg(e.Controller)
+        .arg(e.Door)
+        .arg(e.Kind)
+        .arg(e.EventText, e.ActionText)
+        .toStdString();
+}
 
 } // namespace kvr::test

@@ -197,16 +197,6 @@ TEST_F(Retriever, ARecordHoldingTheStrayByteIsRebuiltFromItsElevenBytes)
     }
 }
 
-std::string fields(const EventStruct &e)
-{
-    return QStringLiteral("%1 c%2 d%3 [%4] [%5]")
-        .arg(e.Time, 8, 16, QLatin1Char('0'))
-        .arg(e.Controller)
-        .arg(e.Door)
-        .arg(e.EventText, e.ActionText)
-        .toStdString();
-}
-
 TEST_F(Retriever, ABlockWithAStrayByteIsFetchedAgainAndFiledAsTheLoggerHoldsIt)
 {
     // Record 2 with the stray byte in front of its time stamp is where the
@@ -246,14 +236,14 @@ TEST_F(Retriever, ABlockWithAStrayByteIsFetchedAgainAndFiledAsTheLoggerHoldsIt)
         EXPECT_EQ(run.trace, expected + " F G");
         ASSERT_EQ(run.logged.size(), c.filed.size() / 10);
         for (qsizetype i = 0; i < run.logged.size(); ++i)
-            EXPECT_EQ(fields(run.logged[i]), fields(clean.logged[i])) << "record " << i + 1;
+            EXPECT_EQ(eventFields(run.logged[i]), eventFields(clean.logged[i])) << "record " << i + 1;
     }
 
     // The fixture shows the fault: realigned, record 2 is filed wrongly.
     const Run realigned = fetchFrom(sameStrayEveryCopy(strayInRecord2));
     EXPECT_EQ(realigned.trace, "F F F G log log log log F G");
     ASSERT_EQ(realigned.logged.size(), 4);
-    EXPECT_NE(fields(realigned.logged[1]), fields(fetchFrom({ScriptedChannel::block(data)}).logged[1]));
+    EXPECT_NE(eventFields(realigned.logged[1]), eventFields(fetchFrom({ScriptedChannel::block(data)}).logged[1]));
 }
 
 TEST_F(Retriever, AFailedFetchOfAnotherCopyLeavesTheBlockUnacknowledged)
