@@ -12,7 +12,8 @@ namespace kvr {
 
 EventLog::EventLog(AppState &state, const Clock &clock, EventListModel &liveList, EventLogFile &file)
     : m_state(state), m_clock(clock), m_liveList(liveList), m_file(file),
-      m_pending([&file] { return file.folder(); }, [&file](const QString &name) { file.reportWriteError(name); })
+      m_pending([&file] { return file.folder(); }, [&file](const QString &name) { file.reportWriteError(name); },
+                file.fileOps())
 {
 }
 

@@ -6,8 +6,6 @@
 #include "common/LoggerTime.h"
 #include "common/MessageService.h"
 
-#include <QDir>
-#include <QFile>
 #include <QIODevice>
 
 using namespace Qt::StringLiterals;
@@ -50,8 +48,8 @@ QString twoDigits(int value)
 
 } // namespace
 
-EventLogFile::EventLogFile(const AppState &state, MessageService &messages, const Clock &clock)
-    : m_state(state), m_messages(messages), m_clock(clock)
+EventLogFile::EventLogFile(const AppState &state, MessageService &messages, const Clock &clock, FileOps &ops)
+    : m_state(state), m_messages(messages), m_clock(clock), m_ops(ops)
 {
 }
 
@@ -98,43 +96,33 @@ bool EventLogFile::AppendEventToFile(const EventStruct &event)
 {
     const QString name = fileNameFor(event);
     const QString dir = folder();
+    const QString path = dir + name;
 
     // Windows opens the file unshared; Qt offers no share modes, so
     // elsewhere only the one running instance guards the append.
-    // Unbuffered: what a failed write left over must not go out later,
-    // behind the cut below or at close.
-    constexpr auto Mode = QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered;
-    QFile file(dir + name);
-    bool written = file.open(Mode);
-    if (!written && !QDir(dir).exists()) {
-        // The folder is made on the first write (looked for only then: the
-        // check costs more than the append itself).
-        written = QDir().mkpath(dir) && file.open(Mode);
-    }
-    if (written && !m_aligned.contains(name)) {
+    if (!m_aligned.contains(name)) {
         // Once per file and run: the tail an interrupted write left would
         // shift every record appended after it.
-        QFile reader(dir + name);
-        if (reader.open(QIODevice::ReadOnly)) {
-            const qint64 whole = completeLength(reader.readAll());
-            reader.close();
-            if (whole == file.size() || file.resize(whole))
+        QByteArray content;
+        if (m_ops.readAll(path, content)) {
+            const qint64 whole = completeLength(content);
+            if (whole == content.size() || m_ops.truncate(path, whole))
                 m_aligned.insert(name);
         }
     }
-    if (written) {
-        // The record goes out in one write; one that does not get out whole
-        // (a full disk) is cut off again, so the file ends on a record.
-        const qint64 before = file.size();
-        const QByteArray record = encodeRecord(event);
-        written = file.write(record) == record.size();
-        if (!written && !file.resize(before))
-            m_aligned.remove(name);
-        file.close();
-        written = written && file.error() == QFileDevice::NoError;
+    // The record goes out in one write; one that does not get out whole (a
+    // full disk) is cut off again, so the file ends on a record.
+    const QByteArray record = encodeRecord(event);
+    bool written = m_ops.append(path, record);
+    if (!written && !m_ops.exists(dir)) {
+        // The folder is made on the first write (looked for only then: the
+        // check costs more than the append itself).
+        written = m_ops.makeFolder(dir) && m_ops.append(path, record);
     }
-    if (!written)
+    if (!written) {
+        m_aligned.remove(name);
         reportWriteError(name);
+    }
     return written;
 }
 

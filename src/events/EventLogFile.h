@@ -1,4 +1,5 @@
 #pragma once
+#include "common/FileOps.h"
 #include "events/EventStruct.h"
 
 #include <QByteArray>
@@ -24,8 +25,9 @@ class MessageService;
 class EventLogFile {
 public:
     // AppDir and LoggerDstOffset are read from `state` at every append, the
-    // zone from `clock`.
-    EventLogFile(const AppState &state, MessageService &messages, const Clock &clock);
+    // zone from `clock`; the files are written through `ops`.
+    EventLogFile(const AppState &state, MessageService &messages, const Clock &clock,
+                 FileOps &ops = FileOps::system());
 
     // Appends the event to its file, creating the folder and the file when
     // needed. A failure brings up the notice "Error writing event to file"
@@ -37,6 +39,7 @@ public:
     bool AppendEventToFile(const EventStruct &event);
     // The notice of a failed append, for a file of the logs folder.
     void reportWriteError(const QString &name);
+    FileOps &fileOps() const { return m_ops; }
 
     // Fills `event` with the next record of `file`. Returns true when a
     // complete record was read; false at the end of the file, at a truncated
@@ -58,6 +61,7 @@ private:
     const AppState &m_state;
     MessageService &m_messages;
     const Clock &m_clock;
+    FileOps &m_ops;
     // Files whose end was found on a record boundary in this run.
     QSet<QString> m_aligned;
 };

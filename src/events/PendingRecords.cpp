@@ -3,13 +3,6 @@
 #include "events/EventLogFile.h"
 
 #include <QBuffer>
-#include <QDir>
-
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace kvr {
 
@@ -39,22 +32,11 @@ bool takeNumber(const QByteArray &bytes, qsizetype &at, int size, quint32 &value
     return true;
 }
 
-// Pushes what was written to the disk itself, so that not even a power cut
-// takes it.
-bool syncToDisk(QFile &file)
-{
-#ifdef Q_OS_WIN
-    return _commit(file.handle()) == 0;
-#else
-    return ::fdatasync(file.handle()) == 0;
-#endif
-}
-
 } // namespace
 
 PendingRecords::PendingRecords(std::function<QString()> folder,
-                               std::function<void(const QString &)> writeFailed)
-    : m_folder(std::move(folder)), m_writeFailed(std::move(writeFailed))
+                               std::function<void(const QString &)> writeFailed, FileOps &ops)
+    : m_folder(std::move(folder)), m_writeFailed(std::move(writeFailed)), m_ops(ops)
 {
 }
 
@@ -70,11 +52,9 @@ void PendingRecords::load()
     if (m_loaded)
         return;
     m_loaded = true;
-    QFile old(path());
-    if (!old.exists() || !old.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!m_ops.readAll(path(), bytes))
         return;
-    const QByteArray bytes = old.readAll();
-    old.close();
 
     // Replay the journal; an entry cut short by a crash ends it (a block cut
     // short was never acknowledged: the logger still has it).
@@ -123,16 +103,10 @@ void PendingRecords::load()
 bool PendingRecords::write(const QByteArray &entry, bool sync)
 {
     load();
-    if (!m_file.isOpen()) {
+    if (!m_open) {
         const QString dir = m_folder();
-        if (!QDir(dir).exists())
-            QDir().mkpath(dir);
-        m_file.setFileName(path());
-        if (!m_file.open(QIODevice::ReadWrite)) {
-            if (m_writeFailed)
-                m_writeFailed(fileName());
-            return false;
-        }
+        if (!m_ops.exists(dir))
+            (void)m_ops.makeFolder(dir);
         // Rewrite what is left from a previous run, so a cut-off entry at its
         // end cannot spoil what follows.
         QByteArray rest;
@@ -150,18 +124,18 @@ bool PendingRecords::write(const QByteArray &entry, bool sync)
             rest.append(HeldTag);
             rest.append(EventLogFile::encodeRecord(h.event));
         }
-        if (!m_file.resize(0) || !m_file.seek(0) || m_file.write(rest) != rest.size() || !m_file.flush()) {
-            m_file.close();
+        if (!m_ops.create(path(), rest)) {
             if (m_writeFailed)
                 m_writeFailed(fileName());
             return false;
         }
+        m_open = true;
         sync = sync || !rest.isEmpty();
     }
-    if (m_file.write(entry) == entry.size() && m_file.flush() && (!sync || syncToDisk(m_file)))
+    if (m_ops.append(path(), entry) && (!sync || m_ops.syncFile(path())))
         return true;
     // The next write opens the journal anew and rewrites it from memory.
-    m_file.close();
+    m_open = false;
     if (m_writeFailed)
         m_writeFailed(fileName());
     return false;
@@ -169,10 +143,8 @@ bool PendingRecords::write(const QByteArray &entry, bool sync)
 
 void PendingRecords::emptyWhenDone()
 {
-    if (m_blocks.isEmpty() && m_held.isEmpty() && m_file.isOpen() && m_file.size() > 0) {
-        m_file.resize(0);
-        m_file.seek(0);
-    }
+    if (m_blocks.isEmpty() && m_held.isEmpty() && m_open && m_ops.size(path()) > 0)
+        (void)m_ops.truncate(path(), 0);
 }
 
 bool PendingRecords::keepBlock(const QByteArray &reply, bool late)

@@ -1,8 +1,8 @@
 #pragma once
+#include "common/FileOps.h"
 #include "events/EventStruct.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QList>
 #include <QString>
 
@@ -43,7 +43,8 @@ public:
     // folder: the logs folder with a trailing separator, asked for at the
     // first use (the program's folder is known only by then). writeFailed
     // is told the file's name when a write fails.
-    PendingRecords(std::function<QString()> folder, std::function<void(const QString &)> writeFailed);
+    PendingRecords(std::function<QString()> folder, std::function<void(const QString &)> writeFailed,
+                   FileOps &ops = FileOps::system());
     ~PendingRecords();
 
     PendingRecords(const PendingRecords &) = delete;
@@ -81,7 +82,8 @@ private:
 
     std::function<QString()> m_folder;
     std::function<void(const QString &)> m_writeFailed;
-    QFile m_file;
+    FileOps &m_ops;
+    bool m_open = false; // rewritten in this run
     bool m_loaded = false;
     QList<Block> m_blocks;
     QList<Held> m_held;
