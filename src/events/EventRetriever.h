@@ -55,6 +55,14 @@ private:
     // Decodes a block's records from where it stands (the decoder may fetch
     // and save as it goes); logDecoded logs them and moves the kept block on.
     Decoded decodeBlock(const PendingRecords::Block &block);
+    // Logs again the records of a kept block that a power cut took from
+    // their day file.
+    void refileLost(const PendingRecords::Block &block);
+    // 'G' for the block just received.
+    void acknowledge();
+    // True when `reply` is the block kept last handed out again: it is
+    // acknowledged and not filed a second time.
+    bool acknowledgeRepeat(const QByteArray &reply, bool late);
     void logDecoded(const Decoded &decoded);
     // Record `index` - 1 held the stray byte (its eleven bytes at `window`):
     // rebuild it when it failed, or decoded at its place to a time far from

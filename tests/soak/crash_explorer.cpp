@@ -18,7 +18,7 @@
 //     the cut (their progress in the journal is not pushed to the disk);
 //   - no record is there that the logger never handed out.
 //
-//   crash_explorer [--blocks N] [--records N] [--verbose]
+//   crash_explorer [--blocks N] [--records N] [--verbose] [--ops]
 // Exit status 0 when every state holds.
 #include "../events/DecoderTestSite.h"
 #include "../events/RetrieverFakeChannel.h"
@@ -373,6 +373,7 @@ int main(int argc, char **argv)
     int blocks = 4;
     int perBlock = 12;
     bool verbose = false;
+    bool listOps = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--blocks") && i + 1 < argc)
             blocks = std::atoi(argv[++i]);
@@ -380,6 +381,8 @@ int main(int argc, char **argv)
             perBlock = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--verbose"))
             verbose = true;
+        else if (!std::strcmp(argv[i], "--ops"))
+            listOps = true;
     }
     blocks = std::max(blocks, 3);
     perBlock = std::max(perBlock, 2);
@@ -456,6 +459,16 @@ int main(int argc, char **argv)
     const bool filed = run.log.fileHeldEvents();
     disk.failAppend = {};
 
+    if (listOps) {
+        static const char *const kinds[] = {"append", "truncate", "create", "sync", "sync folder", "rename",
+                                            "make folder", "'G' reached the logger"};
+        for (qsizetype i = 0; i < disk.ops.size(); ++i) {
+            const MemoryFileOps::Op &op = disk.ops[i];
+            std::printf("%4lld %s %s %s %lld bytes %s\n", static_cast<long long>(i), kinds[int(op.kind)],
+                        qPrintable(op.path), qPrintable(op.to), static_cast<long long>(op.bytes.size()),
+                        op.bytes.size() == 1 ? op.bytes.constData() : "");
+        }
+    }
     Explorer explorer(initial, blockOf, verbose);
     const Figures f = explorer.run(disk.ops);
     std::printf("run: %d blocks of %d records, fetch %s, waiting events %s, %lld file operations\n", blocks,
