@@ -12,6 +12,7 @@ namespace {
 constexpr char BlockTag = 'B';
 constexpr char ProgressTag = 'D';
 constexpr char FiledProgressTag = 'P';
+constexpr char HeldProgressTag = 'H';
 constexpr char BlockDoneTag = 'C';
 constexpr char HeldTag = 'E';
 constexpr char FiledTag = 'X';
@@ -128,7 +129,17 @@ PendingRecords::Journal PendingRecords::readJournal(const QByteArray &bytes)
         } else if (tag == BlockDoneTag) {
             if (!j.blocks.isEmpty())
                 j.blocks.removeFirst();
-        } else if (tag == HeldTag) {
+        } else if (tag == HeldTag || tag == HeldProgressTag) {
+            Progress p;
+            if (tag == HeldProgressTag) {
+                if (!takeNumber(bytes, at, 2, a) || !takeNumber(bytes, at, 1, b) || !takeNumber(bytes, at, 1, c))
+                    return cutOff();
+                if (b > 1 || c > 1) {
+                    j.damaged = true;
+                    return j;
+                }
+                p = {int(a), int(b), c != 0, {}, -1};
+            }
             const QByteArray rest = bytes.mid(at);
             const qint64 whole = EventLogFile::completeLength(rest.left(EventLogFile::MaxRecordSize));
             if (whole == 0)
@@ -141,6 +152,13 @@ PendingRecords::Journal PendingRecords::readJournal(const QByteArray &bytes)
                 return cutOff();
             at += record.pos();
             j.held.append(held);
+            if (tag == HeldProgressTag && !j.blocks.isEmpty()) {
+                Block &first = j.blocks.first();
+                first.next = p.next;
+                first.shift = p.shift;
+                first.strayPending = p.strayPending;
+                first.progress.append(p);
+            }
         } else if (tag == FiledTag) {
             if (!j.held.isEmpty())
                 j.held.removeFirst();
@@ -287,7 +305,10 @@ bool PendingRecords::write(const QByteArray &entry, bool pushed)
     }
     // Held events whose entries waited go out first, in the same write (a
     // rebuilt journal has them already: it is written from memory).
-    QByteArray bytes = m_deferred + entry;
+    QByteArray bytes;
+    for (const QByteArray &record : std::as_const(m_deferred))
+        bytes += HeldTag + record;
+    bytes += entry;
     m_deferred.clear();
     m_deferHold = false;
     if (m_rewrite) {
@@ -354,11 +375,16 @@ void PendingRecords::blockProgress(int next, int shift, bool strayPending)
     load();
     if (m_blocks.isEmpty())
         return;
-    QByteArray entry(1, m_filedTo.isEmpty() ? ProgressTag : FiledProgressTag);
+    // A record held meanwhile and its progress are one entry: a write torn
+    // by a power cut keeps both or neither.
+    const bool held = m_deferred.size() == 1;
+    QByteArray entry(1, held ? HeldProgressTag : m_filedTo.isEmpty() ? ProgressTag : FiledProgressTag);
     putNumber(entry, quint32(next), 2);
     putNumber(entry, quint32(shift), 1);
     putNumber(entry, strayPending ? 1 : 0, 1);
-    if (!m_filedTo.isEmpty()) {
+    if (held) {
+        entry.append(m_deferred.takeFirst());
+    } else if (!m_filedTo.isEmpty()) {
         const QByteArray name = m_filedTo.toLatin1().left(255);
         putNumber(entry, quint32(m_filedEnd), 4);
         putNumber(entry, quint32(name.size()), 1);
@@ -407,12 +433,12 @@ void PendingRecords::holdEvent(const EventStruct &event, bool shown)
 {
     load();
     // Pushed with the block's done entry, before the block is forgotten.
-    const QByteArray entry = QByteArray(1, HeldTag) + EventLogFile::encodeRecord(event);
+    const QByteArray record = EventLogFile::encodeRecord(event);
     m_held.append({event, shown});
     if (m_deferHold)
-        m_deferred += entry; // rebuilt from memory should the write fail
+        m_deferred.append(record); // rebuilt from memory should the write fail
     else
-        (void)write(entry, false);
+        (void)write(HeldTag + record, false);
 }
 
 void PendingRecords::heldEventFiled()

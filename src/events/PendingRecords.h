@@ -23,6 +23,8 @@ namespace kvr {
 //   'P' next (2) shift (1) stray (1) end (4) length (1) name
 //                                              the same, with the day file the
 //                                              record went to and its size then
+//   'H' next (2) shift (1) stray (1) record    the same for a record that waits
+//                                              here (an 'E' and a 'D' in one)
 //   'C'                                        the oldest block is done
 //   'E' record (a day-file record)             an event waiting for its file
 //   'X'                                        the oldest waiting event is filed
@@ -158,7 +160,7 @@ private:
     QList<Block> m_blocks;
     QList<Held> m_held;
     bool m_deferHold = false;
-    QByteArray m_deferred; // held-event entries waiting for their progress entry
+    QList<QByteArray> m_deferred; // held records waiting for their progress entry
     QString m_filedTo; // noteFiled()
     qint64 m_filedEnd = -1;
     QByteArray m_unconfirmed; // the block kept last, while its 'G' may be lost
