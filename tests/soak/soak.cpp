@@ -269,17 +269,25 @@ int main(int argc, char **argv)
     };
 
     std::unique_ptr<EventsTimerTick> tick;
-    SoakShell shell([&] { tick->onTick(true); });
+    EventRetriever *collector = nullptr;
+    // As the program's tick: what waits in the pending-records file first.
+    SoakShell shell([&] {
+        log.fileHeldEvents();
+        collector->logKeptBlocks();
+        tick->onTick(true);
+    });
     LoggerLink link(state, shell, clock);
     SerialPortScanner scanner([&] { return QStringList{sim.linkPath()}; });
-    test::QuietConnectionView view([&](bool online, const QString &series) {
-        log.LogSoftwareEvent(EventLog::connectionEvent(online, series));
-        onlineChanged(online);
+    test::QuietConnectionView view([&](bool isOnline, const QString &series) {
+        log.LogSoftwareEvent(EventLog::connectionEvent(isOnline, series));
+        onlineChanged(isOnline);
     });
     LoggerConnection connection(state, link, scanner, view, messages, shell);
     Sync sync(link, shell, messages, *site, store);
     EventDecoder decoder(*site, sync);
     EventRetriever retriever(link, shell, decoder, [&](const EventStruct &e) { log.LogEvent(e); });
+    retriever.setPending(&log.pending());
+    collector = &retriever;
     test::ConnectionTick tickConnection(connection);
     tick = std::make_unique<EventsTimerTick>(state, shell, tickConnection, link, retriever);
 
