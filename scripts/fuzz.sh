@@ -8,7 +8,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build-fuzz}
 seconds=${2:-600}
 shift 2 2>/dev/null || shift $#
-targets=${*:-"fuzz_decode_event fuzz_block_reader fuzz_log_search fuzz_user_csv fuzz_site_file fuzz_log_reader fuzz_settings_file fuzz_logger_replies"}
+targets=${*:-"fuzz_decode_event fuzz_block_reader fuzz_log_search fuzz_user_csv fuzz_site_file fuzz_log_reader fuzz_journal_reader fuzz_settings_file fuzz_logger_replies"}
 mkdir -p "$build/fuzz-findings"
 for t in $targets; do
     corpus="$build/corpus/${t#fuzz_}"

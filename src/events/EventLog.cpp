@@ -12,8 +12,11 @@ namespace kvr {
 
 EventLog::EventLog(AppState &state, const Clock &clock, EventListModel &liveList, EventLogFile &file)
     : m_state(state), m_clock(clock), m_liveList(liveList), m_file(file),
-      m_pending([&file] { return file.folder(); }, [&file](const QString &name) { file.reportWriteError(name); })
+      m_pending([&file] { return file.folder(); }, [&file](const QString &name) { file.reportWriteError(name); },
+                file.fileOps())
 {
+    m_pending.setKeptAside([&file](const QString &name) { file.reportKeptAside(name); });
+    m_pending.setSyncFiled([&file] { return file.syncAppended(); });
 }
 
 bool EventLog::AddEventToList(const EventStruct &event, EventListModel *list)
@@ -27,8 +30,11 @@ bool EventLog::LogEvent(const EventStruct &event)
     AddEventToList(event);
     // Behind an event that waits for its file, every later one waits too:
     // a day file gets its records in the order they came.
-    if (!m_pending.hasHeldEvents() && m_file.AppendEventToFile(event))
+    if (!m_pending.hasHeldEvents() && m_file.AppendEventToFile(event)) {
+        m_pending.noteFiled(m_file.lastFile(), m_file.lastEnd());
         return true;
+    }
+    m_pending.noteFiled({}, -1);
     m_pending.holdEvent(event, true);
     return false;
 }

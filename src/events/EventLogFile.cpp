@@ -7,8 +7,6 @@
 #include "common/MessageService.h"
 #include "events/LogFileSelection.h"
 
-#include <QDir>
-#include <QFile>
 #include <QIODevice>
 
 using namespace Qt::StringLiterals;
@@ -46,8 +44,8 @@ bool readText(QIODevice &file, QString &text)
 
 } // namespace
 
-EventLogFile::EventLogFile(const AppState &state, MessageService &messages, const Clock &clock)
-    : m_state(state), m_messages(messages), m_clock(clock)
+EventLogFile::EventLogFile(const AppState &state, MessageService &messages, const Clock &clock, FileOps &ops)
+    : m_state(state), m_messages(messages), m_clock(clock), m_ops(ops)
 {
 }
 
@@ -93,61 +91,113 @@ bool EventLogFile::AppendEventToFile(const EventStruct &event)
 {
     const QString name = fileNameFor(event);
     const QString dir = folder();
+    const QString path = dir + name;
 
     // Windows opens the file unshared; Qt offers no share modes, so
     // elsewhere only the one running instance guards the append.
-    // Unbuffered: what a failed write left over must not go out later,
-    // behind the cut below or at close.
-    constexpr auto Mode = QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered;
-    QFile file(dir + name);
-    bool written = file.open(Mode);
-    if (!written && !QDir(dir).exists()) {
-        // The folder is made on the first write (looked for only then: the
-        // check costs more than the append itself).
-        written = QDir().mkpath(dir) && file.open(Mode);
-    }
-    if (written && !m_aligned.contains(name)) {
+    if (!m_aligned.contains(name)) {
         // Once per file and run: the tail an interrupted write left would
         // shift every record appended after it.
-        QFile reader(dir + name);
-        if (reader.open(QIODevice::ReadOnly)) {
-            const qint64 whole = completeLength(reader.readAll());
-            reader.close();
-            if (whole == file.size() || file.resize(whole))
+        QByteArray content;
+        if (m_ops.readAll(path, content)) {
+            const qint64 cut = tornTailStart(content);
+            if (cut == content.size() || m_ops.truncate(path, cut)) {
                 m_aligned.insert(name);
+                if (cut < content.size())
+                    m_unsynced.insert(name);
+            }
+        } else if (!m_ops.exists(path)) {
+            m_aligned.insert(name); // made new below
         }
     }
-    if (written) {
-        // The record goes out in one write; one that does not get out whole
-        // (a full disk) is cut off again, so the file ends on a record.
-        const qint64 before = file.size();
-        const QByteArray record = encodeRecord(event);
-        written = file.write(record) == record.size();
-        if (!written && !file.resize(before))
-            m_aligned.remove(name);
-        file.close();
-        written = written && file.error() == QFileDevice::NoError;
+    // The record goes out in one write; one that does not get out whole (a
+    // full disk) is cut off again, so the file ends on a record.
+    const QByteArray record = encodeRecord(event);
+    bool created = false;
+    bool written = m_aligned.contains(name) && m_ops.append(path, record, &created);
+    if (!written && m_aligned.contains(name) && !m_ops.exists(dir)) {
+        // The folder is made on the first write (looked for only then: the
+        // check costs more than the append itself).
+        written = m_ops.makeFolder(dir) && m_ops.append(path, record, &created);
+        if (written)
+            (void)m_ops.syncFolder(m_state.AppDir); // the folder's own entry
     }
-    if (!written)
+    if (written) {
+        m_unsynced.insert(name);
+        m_folderUnsynced = m_folderUnsynced || created;
+        m_lastFile = name;
+        m_lastEnd = m_ops.size(path);
+    } else {
+        // Looked at again before the next append: the cut may have failed.
+        m_aligned.remove(name);
         reportWriteError(name);
+    }
     return written;
 }
 
-qint64 EventLogFile::completeLength(const QByteArray &content)
+bool EventLogFile::syncAppended()
 {
-    const qint64 size = content.size();
+    const QString dir = folder();
+    for (auto it = m_unsynced.begin(); it != m_unsynced.end();) {
+        if (!m_ops.syncFile(dir + *it)) {
+            reportWriteError(*it);
+            return false;
+        }
+        it = m_unsynced.erase(it);
+    }
+    if (m_folderUnsynced && !m_ops.syncFolder(dir)) {
+        reportWriteError(dir);
+        return false;
+    }
+    m_folderUnsynced = false;
+    return true;
+}
+
+namespace {
+// How many leading bytes of `data` are whole records.
+qint64 wholeRecords(const char *data, qint64 size)
+{
     qint64 at = 0;
     for (;;) {
         qint64 end = at + 7; // time, controller, door, kind
         for (int text = 0; text < 3; ++text) {
             if (end >= size)
                 return at; // the record stops before this text's length
-            end += 1 + static_cast<unsigned char>(content.at(end));
+            end += 1 + static_cast<unsigned char>(data[end]);
         }
         if (end > size)
             return at;
         at = end;
     }
+}
+} // namespace
+
+qint64 EventLogFile::completeLength(const QByteArray &content)
+{
+    return wholeRecords(content.constData(), content.size());
+}
+
+qint64 EventLogFile::tornTailStart(const QByteArray &content)
+{
+    const qint64 size = content.size();
+    const qint64 whole = completeLength(content);
+    if (whole == size || size - whole >= MaxRecordSize)
+        return size;
+    // Records ending the file that start inside the rest: the reading went
+    // astray further up (damage in the middle), and what follows is whole.
+    for (qint64 from = whole + 1; from + 10 <= size; ++from) {
+        if (wholeRecords(content.constData() + from, size - from) == size - from)
+            return size;
+    }
+    return whole;
+}
+
+void EventLogFile::reportKeptAside(const QString &name)
+{
+    m_messages.notice({u"Error"_s,
+                       u"The pending events file could not be read whole. What could not be read is kept in "_s +
+                           name,
+                       MsgIcon::Warning, MsgOk, MsgOk});
 }
 
 void EventLogFile::reportWriteError(const QString &name)

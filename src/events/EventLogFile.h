@@ -1,4 +1,5 @@
 #pragma once
+#include "common/FileOps.h"
 #include "events/EventStruct.h"
 
 #include <QByteArray>
@@ -24,19 +25,29 @@ class MessageService;
 class EventLogFile {
 public:
     // AppDir and LoggerDstOffset are read from `state` at every append, the
-    // zone from `clock`.
-    EventLogFile(const AppState &state, MessageService &messages, const Clock &clock);
+    // zone from `clock`; the files are written through `ops`.
+    EventLogFile(const AppState &state, MessageService &messages, const Clock &clock,
+                 FileOps &ops = FileOps::system());
 
     // Appends the event to its file, creating the folder and the file when
     // needed. A failure brings up the notice "Error writing event to file"
     // with the file's name and returns false; the caller keeps the event. A
     // failed append leaves the file as it was, and the first append of a run
-    // to a file cuts an incomplete record off its end (a power cut or a full
-    // disk in an earlier run), so a new record never lands behind half of an
-    // old one.
+    // to a file cuts a torn tail off its end (see tornTailStart), so a new
+    // record never lands behind half of an old one.
     bool AppendEventToFile(const EventStruct &event);
+    // Pushes the files appended to since the last call to the disk itself,
+    // with the folder's entries of new files. A failure brings up the
+    // append's notice. True when everything is on the disk.
+    [[nodiscard]] bool syncAppended();
     // The notice of a failed append, for a file of the logs folder.
     void reportWriteError(const QString &name);
+    // The notice of a pending-records file that could not be read whole.
+    void reportKeptAside(const QString &name);
+    FileOps &fileOps() const { return m_ops; }
+    // The file of the last successful append and its size after it.
+    QString lastFile() const { return m_lastFile; }
+    qint64 lastEnd() const { return m_lastEnd; }
 
     // Fills `event` with the next record of `file`. Returns true when a
     // complete record was read; false at the end of the file, at a truncated
@@ -44,6 +55,14 @@ public:
     [[nodiscard]] static bool ReadEventRecord(QIODevice &file, EventStruct &event);
     // How many leading bytes of a file's content are whole records.
     static qint64 completeLength(const QByteArray &content);
+    // Where a day file's torn tail starts: the bytes after its last whole
+    // record that one interrupted write (a power cut, a full disk) can have
+    // left, shorter than a record and with no record ending the file in
+    // them. content.size() when there is none: a file whose records stop
+    // being readable further up is damaged there, and that stays.
+    static qint64 tornTailStart(const QByteArray &content);
+    // The longest record: the head and three texts of 255 bytes.
+    static constexpr qint64 MaxRecordSize = 7 + 3 * 256;
 
     // "logs/" under the program's folder, with a trailing separator.
     QString folder() const;
@@ -58,8 +77,14 @@ private:
     const AppState &m_state;
     MessageService &m_messages;
     const Clock &m_clock;
+    FileOps &m_ops;
     // Files whose end was found on a record boundary in this run.
     QSet<QString> m_aligned;
+    // Appended to, or created (the folder's entry), since the last sync.
+    QSet<QString> m_unsynced;
+    bool m_folderUnsynced = false;
+    QString m_lastFile;
+    qint64 m_lastEnd = -1;
 };
 
 } // namespace kvr

@@ -70,6 +70,11 @@ bool EventRetriever::GetNewEvents(bool quiet)
             break;
         }
         const int records = length / RecordSize;
+        if (records > 0 && acknowledgeRepeat(reply, late)) {
+            if (quiet)
+                break;
+            continue;
+        }
         // Once acknowledged the logger forgets the block: keep it first
         // where a crash cannot take it. What cannot be kept is not
         // acknowledged; the logger hands it out again next time.
@@ -78,9 +83,8 @@ bool EventRetriever::GetNewEvents(bool quiet)
             break;
         }
         // Acknowledge at once, before decoding (which may start transactions
-        // of its own); the outcome does not matter.
-        QByteArray none;
-        m_channel.sendLoggerCommand(oneByteCommand('G'), none, 0, BlockTimeoutMs, false);
+        // of its own); without an answer the block may come again.
+        acknowledge();
         if (records > 0) {
             PendingRecords::Block block;
             block.reply = reply;
@@ -128,10 +132,48 @@ bool EventRetriever::fetchAgainWhileLate(QByteArray &reply, bool &late)
     return true;
 }
 
+void EventRetriever::acknowledge()
+{
+    QByteArray none;
+    if (m_channel.sendLoggerCommand(oneByteCommand('G'), none, 0, BlockTimeoutMs, false) && m_pending)
+        m_pending->acknowledged();
+}
+
+bool EventRetriever::acknowledgeRepeat(const QByteArray &reply, bool late)
+{
+    // Byte for byte the block kept last, whose 'G' may not have arrived: the
+    // logger hands it out again. A block that only has equal records is new.
+    if (!m_pending || !m_pending->repeatsUnconfirmed(reply, late))
+        return false;
+    acknowledge();
+    return true;
+}
+
 void EventRetriever::logKeptBlocks()
 {
-    while (m_pending && m_pending->hasBlocks())
-        logDecoded(decodeBlock(m_pending->firstBlock()));
+    while (m_pending && m_pending->hasBlocks()) {
+        const PendingRecords::Block block = m_pending->firstBlock();
+        if (!block.lost.isEmpty())
+            refileLost(block);
+        logDecoded(decodeBlock(block));
+    }
+}
+
+void EventRetriever::refileLost(const PendingRecords::Block &block)
+{
+    // Decoded again from the block's start (the same bytes give the same
+    // records), and only the lost ones logged: the others are in their
+    // files or wait in the journal.
+    PendingRecords::Block fromStart = block;
+    fromStart.next = 0;
+    fromStart.shift = 0;
+    fromStart.strayPending = block.late;
+    const Decoded decoded = decodeBlock(fromStart);
+    for (const DecodedEvent &d : decoded.events) {
+        if (block.lost.contains(d.next))
+            m_logEvent(d.event);
+    }
+    m_pending->lostRefiled();
 }
 
 EventRetriever::Decoded EventRetriever::decodeBlock(const PendingRecords::Block &block)
@@ -247,6 +289,8 @@ void EventRetriever::rebuildStraddled(Decoded &decoded, bool decodedAtPlace, con
 void EventRetriever::logDecoded(const Decoded &decoded)
 {
     for (const DecodedEvent &d : decoded.events) {
+        if (m_pending)
+            m_pending->beginRecord();
         m_logEvent(d.event);
         // Logged: a restart goes on after this record.
         if (m_pending)

@@ -64,6 +64,14 @@ private:
     // clean copy or the one reading all late copies agree on (late then
     // false); otherwise the last late copy. False when a fetch failed.
     [[nodiscard]] bool fetchAgainWhileLate(QByteArray &reply, bool &late);
+    // Logs again the records of a kept block that a power cut took from
+    // their day file.
+    void refileLost(const PendingRecords::Block &block);
+    // 'G' for the block just received.
+    void acknowledge();
+    // True when `reply` is the block kept last handed out again: it is
+    // acknowledged and not filed a second time.
+    bool acknowledgeRepeat(const QByteArray &reply, bool late);
     void logDecoded(const Decoded &decoded);
     // Record `index` - 1 held the stray byte (its eleven bytes at `window`):
     // rebuild it when it failed, or decoded at its place to a time far from

@@ -9,6 +9,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/FixedClock.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -123,6 +124,40 @@ TEST(EventLogFileLengthTest, CompleteLengthStopsBeforeTheFirstIncompleteRecord)
     };
     for (const auto &c : cases)
         EXPECT_EQ(EventLogFile::completeLength(c.content), c.complete) << c.content.toHex().constData();
+}
+
+TEST_F(EventLogFileFaultTest, DamageInTheMiddleStaysAndLaterAppendsGoBehindIt)
+{
+    // A record torn by an older program, with whole records after it.
+    const QByteArray damaged = EventLogFile::encodeRecord(event(1)) + EventLogFile::encodeRecord(event(2)).left(12) +
+                               EventLogFile::encodeRecord(event(3)) + EventLogFile::encodeRecord(event(4));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(u"logs"_s)));
+    QFile f(path());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(damaged);
+    f.close();
+    EventLogFile log(state, messages, clock);
+    EXPECT_TRUE(log.AppendEventToFile(event(5)));
+    EXPECT_EQ(bytes(), damaged + EventLogFile::encodeRecord(event(5)));
+}
+
+TEST(EventLogFileLengthTest, ATornTailIsOnlyWhatOneInterruptedWriteLeftAtTheEnd)
+{
+    const QByteArray a = EventLogFile::encodeRecord(event(1));
+    const QByteArray b = EventLogFile::encodeRecord(event(2));
+    const QByteArray c = EventLogFile::encodeRecord(event(3));
+    const struct {
+        const char *what;
+        QByteArray content;
+        qint64 tornAt;
+    } cases[] = {
+        {"whole records", a + b, a.size() + b.size()},
+        {"half a record at the end", a + b.left(12), a.size()},
+        {"only half a record", b.left(5), 0},
+        {"a torn record with whole ones behind it", a + b.left(12) + c + a, a.size() + 12 + c.size() + a.size()},
+    };
+    for (const auto &t : cases)
+        EXPECT_EQ(EventLogFile::tornTailStart(t.content), t.tornAt) << t.what;
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -219,6 +220,185 @@ TEST_F(Pending, AJournalCutShortByACrashKeepsItsCompleteEntries)
     reader.finishBlock();
     EXPECT_FALSE(reader.hasBlocks());
     EXPECT_EQ(pendingSize(), 0);
+}
+
+// A journal with two blocks (the first half filed) and two waiting events.
+QByteArray sampleJournal(const QString &logsFolder)
+{
+    PendingRecords left([logsFolder] { return logsFolder; }, {});
+    EventStruct waiting;
+    waiting.Kind = 4;
+    for (int n : {90, 91}) {
+        waiting.Time = EventTime + uint32_t(n);
+        left.holdEvent(waiting, true);
+    }
+    EXPECT_TRUE(left.keepBlock(ScriptedChannel::block(records(0, 4)).data, false));
+    left.blockProgress(2, 0, false);
+    EXPECT_TRUE(left.keepBlock(ScriptedChannel::block(records(4, 2)).data, false));
+    QFile f(logsFolder + PendingRecords::fileName());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST_F(Pending, AJournalCutAtAnyLengthFilesItsWholeEntriesAndNothingElse)
+{
+    const QByteArray journal = sampleJournal(logs());
+    ASSERT_GT(journal.size(), 40);
+    const QList<int> all{90, 91, 2, 3, 4, 5};
+    for (qsizetype cut = 0; cut <= journal.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        QDir(logs()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(logs()));
+        QFile f(logs() + PendingRecords::fileName());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(journal.left(cut));
+        f.close();
+        Program next(appDir(), trace);
+        EXPECT_TRUE(next.log.fileHeldEvents());
+        next.retriever.logKeptBlocks();
+        // What was whole is filed, in order: a cut-off block was never
+        // acknowledged; without its progress entry a block starts again.
+        const QList<int> fromStart{90, 91, 0, 1, 2, 3, 4, 5};
+        const QList<int> got = filed();
+        EXPECT_TRUE(got == all.mid(0, got.size()) || got == fromStart.mid(0, got.size()));
+        EXPECT_FALSE(QFile::exists(logs() + PendingRecords::asideFileName(1)));
+        EXPECT_TRUE(next.messages.notices.isEmpty());
+        if (cut == journal.size()) {
+            EXPECT_EQ(got, all);
+        }
+    }
+}
+
+TEST_F(Pending, WhatAJournalCannotReadIsKeptAsideWithANoticeAndTheRestIsFiled)
+{
+    const QByteArray journal = sampleJournal(logs());
+    QByteArray noise(300, '\0');
+    quint32 seed = 20261216;
+    for (char &c : noise) {
+        seed = seed * 1103515245u + 12345u;
+        c = char(seed >> 24);
+    }
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        QList<int> filed;
+        bool aside;
+    } cases[] = {
+        {"whole", journal, {90, 91, 2, 3, 4, 5}, false},
+        {"empty", {}, {}, false},
+        {"damage behind the entries", journal + "Zq\x01\x02", {90, 91, 2, 3, 4, 5}, true},
+        {"another version", QByteArray("KVRJ\x02\x00", 6) + journal, {}, true},
+        {"a block longer than the logger sends", QByteArray("B\xff\xff\x00\x00\x00", 6) + noise, {}, true},
+        {"random bytes", noise, {}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(logs()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(logs()));
+        // A day file already there keeps its records.
+        QFile day(logs() + DayFile);
+        ASSERT_TRUE(day.open(QIODevice::WriteOnly));
+        day.write(EventLogFile::encodeRecord({EventTime + 80, 1, 1, 4, u"x"_s, {}, {}}));
+        day.close();
+        QFile f(logs() + PendingRecords::fileName());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+
+        Program next(appDir(), trace);
+        EXPECT_TRUE(next.log.fileHeldEvents());
+        next.retriever.logKeptBlocks();
+        const QList<int> got = filed();
+        ASSERT_FALSE(got.isEmpty());
+        EXPECT_EQ(got.first(), 80);
+        QFile aside(logs() + PendingRecords::asideFileName(1));
+        if (c.filed.isEmpty() && c.bytes == noise) {
+            // Whatever the bytes say: no crash, and a copy when they were set aside.
+            EXPECT_EQ(next.messages.notices.size(), aside.exists() ? 1 : 0);
+            continue;
+        }
+        EXPECT_EQ(got.mid(1), c.filed);
+        EXPECT_EQ(aside.exists(), c.aside);
+        if (c.aside) {
+            ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+            EXPECT_EQ(aside.readAll(), c.bytes) << "kept whole";
+            ASSERT_EQ(next.messages.notices.size(), 1);
+            EXPECT_TRUE(next.messages.notices[0].text.endsWith(PendingRecords::asideFileName(1)));
+        } else {
+            EXPECT_TRUE(next.messages.notices.isEmpty());
+        }
+        EXPECT_TRUE(next.log.pending().isEmpty());
+    }
+}
+
+TEST_F(Pending, ASecondJournalKeptAsideNeverReplacesTheFirst)
+{
+    ASSERT_TRUE(QDir().mkpath(logs()));
+    for (const QByteArray &bytes : {QByteArray("first"), QByteArray("second")}) {
+        QFile f(logs() + PendingRecords::fileName());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        Program next(appDir(), trace);
+        EXPECT_TRUE(next.log.pending().isEmpty());
+    }
+    QFile first(logs() + PendingRecords::asideFileName(1));
+    QFile second(logs() + PendingRecords::asideFileName(2));
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll(), "first");
+    EXPECT_EQ(second.readAll(), "second");
+}
+
+TEST_F(Pending, AFolderInTheJournalsPlaceIsMovedAsideAndCollectingGoesOn)
+{
+    ASSERT_TRUE(QDir().mkpath(logs() + PendingRecords::fileName() + u"/inside"_s));
+    Program run(appDir(), trace);
+    run.channel.script['F'] = {ScriptedChannel::block(records(0, 3)), ScriptedChannel::block({})};
+    EXPECT_TRUE(run.retriever.GetNewEvents(false));
+    EXPECT_EQ(filed(), range(0, 3));
+    EXPECT_TRUE(QFileInfo(logs() + PendingRecords::asideFileName(1) + u"/inside"_s).isDir());
+    ASSERT_EQ(run.messages.notices.size(), 1);
+    EXPECT_TRUE(run.messages.notices[0].text.endsWith(PendingRecords::asideFileName(1)));
+}
+
+TEST_F(Pending, ABlockHandedOutAgainBecauseItsAcknowledgementMayBeLostIsFiledOnce)
+{
+    const auto b0 = ScriptedChannel::block(records(0, 3));
+    const struct {
+        const char *what;
+        bool answered; // the first 'G' got its answer
+        QList<int> filed;
+    } cases[] = {
+        {"'G' without an answer: the same block again", false, {0, 1, 2, 3, 4}},
+        {"'G' answered: a new block with the same bytes", true, {0, 1, 2, 0, 1, 2, 3, 4}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(logs()).removeRecursively();
+        trace.clear();
+        Program run(appDir(), trace);
+        run.channel.script['F'] = {b0, b0, ScriptedChannel::block(records(3, 2)), ScriptedChannel::block({})};
+        run.channel.script['G'] = {{c.answered, {}, false}};
+        EXPECT_EQ(run.retriever.GetNewEvents(false), true);
+        EXPECT_EQ(trace.join(u' '), u"F G F G F G F G"_s) << "every block is acknowledged";
+        EXPECT_EQ(filed(), c.filed);
+        EXPECT_TRUE(run.log.pending().isEmpty());
+    }
+}
+
+TEST_F(Pending, ABlockKeptJustBeforeARestartIsFiledOnceWhenTheLoggerHandsItOutAgain)
+{
+    const auto b0 = ScriptedChannel::block(records(0, 3));
+    {
+        // Kept, then the program is gone before its 'G'.
+        PendingRecords left([this] { return logs(); }, {});
+        ASSERT_TRUE(left.keepBlock(b0.data, false));
+    }
+    Program next(appDir(), trace);
+    next.channel.script['F'] = {b0, ScriptedChannel::block(records(3, 1)), ScriptedChannel::block({})};
+    EXPECT_TRUE(next.retriever.GetNewEvents(false));
+    EXPECT_EQ(trace.join(u' '), u"F G F G F G"_s);
+    EXPECT_EQ(filed(), range(0, 4));
 }
 
 } // namespace

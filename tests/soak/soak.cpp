@@ -442,7 +442,13 @@ int main(int argc, char **argv)
     };
 
     std::unique_ptr<EventsTimerTick> tick;
-    SoakShell shell([&] { tick->onTick(true); });
+    EventRetriever *collector = nullptr;
+    // As the program's tick: what waits in the pending-records file first.
+    SoakShell shell([&] {
+        log.fileHeldEvents();
+        collector->logKeptBlocks();
+        tick->onTick(true);
+    });
     LoggerLink link(state, shell, clock);
     SerialPortScanner scanner([&] { return QStringList{sim.linkPath()}; });
     test::QuietConnectionView view([&](bool isOnline, const QString &series) {
@@ -453,6 +459,8 @@ int main(int argc, char **argv)
     Sync sync(link, shell, messages, *site, store);
     EventDecoder decoder(*site, sync);
     EventRetriever retriever(link, shell, decoder, [&](const EventStruct &e) { log.LogEvent(e); });
+    retriever.setPending(&log.pending());
+    collector = &retriever;
     test::ConnectionTick tickConnection(connection);
     tick = std::make_unique<EventsTimerTick>(state, shell, tickConnection, link, retriever);
 
