@@ -69,12 +69,14 @@ bool EventRetriever::GetNewEvents(bool quiet)
             result = false;
             break;
         }
-        const int records = length / RecordSize;
+        int records = length / RecordSize;
         if (records > 0 && acknowledgeRepeat(reply, late)) {
             if (quiet)
                 break;
             continue;
         }
+        if (records > 0 && dropRepeatedRecords(reply, late))
+            records = static_cast<int>(reply.size() - 4) / RecordSize;
         // Once acknowledged the logger forgets the block: keep it first
         // where a crash cannot take it. What cannot be kept is not
         // acknowledged; the logger hands it out again next time.
@@ -146,6 +148,28 @@ bool EventRetriever::acknowledgeRepeat(const QByteArray &reply, bool late)
     if (!m_pending || !m_pending->repeatsUnconfirmed(reply, late))
         return false;
     acknowledge();
+    return true;
+}
+
+bool EventRetriever::dropRepeatedRecords(QByteArray &reply, bool late)
+{
+    if (!m_pending)
+        return false;
+    const int repeated = m_pending->repeatedLength(reply, late);
+    if (repeated == 0 || repeated % RecordSize != 0)
+        return false;
+    // The logger keeps adding behind a block it handed out: after a lost
+    // 'G' the same records come again, with the new ones after them.
+    const QByteArray rest = reply.mid(2 + repeated, reply.size() - 4 - repeated);
+    quint16 sum = 0;
+    for (const char c : rest)
+        sum = static_cast<quint16>(sum + static_cast<uint8_t>(c));
+    const auto check = static_cast<quint16>(0x10000 - sum);
+    QByteArray block;
+    block.append(static_cast<char>(rest.size() >> 8)).append(static_cast<char>(rest.size() & 0xFF));
+    block.append(rest);
+    block.append(static_cast<char>(check >> 8)).append(static_cast<char>(check & 0xFF));
+    reply = block;
     return true;
 }
 

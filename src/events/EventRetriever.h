@@ -72,6 +72,10 @@ private:
     // True when `reply` is the block kept last handed out again: it is
     // acknowledged and not filed a second time.
     bool acknowledgeRepeat(const QByteArray &reply, bool late);
+    // True when `reply` began with the block kept last, whose 'G' may not
+    // have arrived, and new records behind it: `reply` becomes the block of
+    // the new records alone, which are kept, filed and acknowledged.
+    [[nodiscard]] bool dropRepeatedRecords(QByteArray &reply, bool late);
     void logDecoded(const Decoded &decoded);
     // Record `index` - 1 held the stray byte (its eleven bytes at `window`):
     // rebuild it when it failed, or decoded at its place to a time far from

@@ -359,6 +359,22 @@ bool PendingRecords::repeatsUnconfirmed(const QByteArray &reply, bool late)
     return !m_unconfirmed.isEmpty() && late == m_unconfirmedLate && reply == m_unconfirmed;
 }
 
+int PendingRecords::repeatedLength(const QByteArray &reply, bool late)
+{
+    load();
+    // Replies are two length bytes, the data and two check bytes; with a
+    // stray byte in either, the data is not where the length says.
+    constexpr qsizetype Framing = 4;
+    if (late || m_unconfirmedLate || m_unconfirmed.size() <= Framing)
+        return 0;
+    const qsizetype kept = m_unconfirmed.size() - Framing;
+    if (reply.size() - Framing <= kept)
+        return 0;
+    if (QByteArrayView(reply).sliced(2, kept) != QByteArrayView(m_unconfirmed).sliced(2, kept))
+        return 0;
+    return static_cast<int>(kept);
+}
+
 void PendingRecords::acknowledged()
 {
     m_unconfirmed.clear();

@@ -118,6 +118,10 @@ public:
     // not have reached the logger (its answer did not come, or a restart
     // came between): the logger hands that block out again.
     bool repeatsUnconfirmed(const QByteArray &reply, bool late);
+    // How many data bytes at the start of `reply` are the whole block kept
+    // last while its 'G' may not have reached the logger: the logger handed
+    // it out again with new records behind it. 0 when it does not start so.
+    int repeatedLength(const QByteArray &reply, bool late);
     // The logger answered the last 'G': what it hands out next is new.
     void acknowledged();
 

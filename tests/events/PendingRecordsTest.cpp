@@ -386,6 +386,31 @@ TEST_F(Pending, ABlockHandedOutAgainBecauseItsAcknowledgementMayBeLostIsFiledOnc
     }
 }
 
+TEST_F(Pending, ABlockHandedOutAgainWithNewRecordsBehindFilesOnlyTheNewOnes)
+{
+    const struct {
+        const char *what;
+        bool answered; // the first 'G' got its answer
+        QList<int> filed;
+    } cases[] = {
+        {"'G' without an answer: the block again, grown", false, {0, 1, 2, 3, 4}},
+        {"'G' answered: a new block that starts with the same bytes", true, {0, 1, 2, 0, 1, 2, 3, 4}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(logs()).removeRecursively();
+        trace.clear();
+        Program run(appDir(), trace);
+        run.channel.script['F'] = {ScriptedChannel::block(records(0, 3)), ScriptedChannel::block(records(0, 5)),
+                                   ScriptedChannel::block({})};
+        run.channel.script['G'] = {{c.answered, {}, false}};
+        EXPECT_TRUE(run.retriever.GetNewEvents(false));
+        EXPECT_EQ(trace.join(u' '), u"F G F G F G"_s) << "every block is acknowledged";
+        EXPECT_EQ(filed(), c.filed);
+        EXPECT_TRUE(run.log.pending().isEmpty());
+    }
+}
+
 TEST_F(Pending, ABlockKeptJustBeforeARestartIsFiledOnceWhenTheLoggerHandsItOutAgain)
 {
     const auto b0 = ScriptedChannel::block(records(0, 3));

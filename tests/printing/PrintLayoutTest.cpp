@@ -155,7 +155,7 @@ TEST_F(PrintToPdf, PagesCarryTheirHeaderAndTheRowsContinue)
     list.rows = numberedRows(2 * perPage + 1);
 
     ASSERT_TRUE(printer.print(QStringLiteral("KVR Events"), nullptr,
-                              [&](QPagedPaintDevice &d) { return list.render(d, margins, font); }));
+                              [&](QPagedPaintDevice &d) { return list.render(d, margins, font); }, {}));
     const QStringList pages = test::pdfPages(printer.path());
     ASSERT_EQ(pages.size(), 3);
     for (int p = 0; p < 3; ++p)
@@ -183,7 +183,7 @@ TEST_F(PrintToPdf, HeadingsRepeatOnEveryPageAndAnEmptyListPrintsItsHeader)
     const PrintMargins margins{10, 10, 10, 10};
     const int perPage = list.layout(printer.device(), margins, font).rowsPerPage();
     list.rows = numberedRows(perPage + 1);
-    ASSERT_TRUE(printer.print({}, nullptr, [&](QPagedPaintDevice &d) { return list.render(d, margins, font); }));
+    ASSERT_TRUE(printer.print({}, nullptr, [&](QPagedPaintDevice &d) { return list.render(d, margins, font); }, {}));
     QStringList pages = test::pdfPages(printer.path());
     ASSERT_EQ(pages.size(), 2);
     for (const QString &page : pages) {
@@ -192,7 +192,7 @@ TEST_F(PrintToPdf, HeadingsRepeatOnEveryPageAndAnEmptyListPrintsItsHeader)
     }
 
     list.rows.clear();
-    ASSERT_TRUE(printer.print({}, nullptr, [&](QPagedPaintDevice &d) { return list.render(d, margins, font); }));
+    ASSERT_TRUE(printer.print({}, nullptr, [&](QPagedPaintDevice &d) { return list.render(d, margins, font); }, {}));
     pages = test::pdfPages(printer.path());
     ASSERT_EQ(pages.size(), 1);
     EXPECT_TRUE(pages[0].contains(QStringLiteral("KVR Users Listing - now - Page 1 of 1")));
@@ -210,7 +210,7 @@ TEST_F(PrintToPdf, TheLeftMarginMovesTheText)
         const QFont font(QStringLiteral("DejaVu Sans Mono"), 10);
         EXPECT_TRUE(printer.print({}, nullptr, [&](QPagedPaintDevice &d) {
             return list.render(d, PrintMargins{leftMm, 10, 10, 10}, font);
-        }));
+        }, {}));
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), printer.path(), QStringLiteral("-")});
         p.waitForFinished(30000);
