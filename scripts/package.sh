@@ -11,16 +11,7 @@ scripts/setup.sh
 # Tools only the package needs: the shared-library dependencies (dpkg-shlibdeps,
 # file), and the checks of what goes into the package.
 TOOLS=(dpkg-dev file fakeroot lintian desktop-file-utils appstream groff-base gzip imagemagick)
-missing=()
-for p in "${TOOLS[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  SUDO=""
-  [[ $(id -u) -ne 0 ]] && SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+scripts/setup.sh "${TOOLS[@]}"
 
 BUILD_DIR=${BUILD_DIR:-build-package}
 # Debian's usual hardening and reproducibility flags (stack protector,

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs everything the build, the tests and the run need on a fresh
 # Debian 12 machine. Safe to run again: apt-get skips what is there.
+# With package names as arguments it installs just those (the packaging and
+# cross-compile scripts bring their own tools this way).
 set -euo pipefail
 PACKAGES=(
   g++ cmake ninja-build pkg-config ccache
@@ -10,6 +12,7 @@ PACKAGES=(
   xvfb xauth x11-apps xdotool imagemagick fonts-dejavu-core fonts-liberation poppler-utils
   desktop-file-utils appstream groff-base
 )
+(($#)) && PACKAGES=("$@")
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
