@@ -1,8 +1,7 @@
 // Acknowledged events are never lost: a block is kept in the pending-records
 // file before 'G', events whose day file cannot be written wait there in
 // their order, and what a killed run left is filed by the next one.
-#include "DecoderTestSite.h"
-#include "RetrieverFakeChannel.h"
+#include "CollectingProgram.h"
 #include "support/FakeMessageService.h"
 #include "support/FakeShell.h"
 #include "support/FixedClock.h"
@@ -45,31 +44,7 @@ QByteArray records(int first, int count)
 
 const QString DayFile = u"EL150114.KVR"_s;
 
-// One run of the program's collecting side over a folder: the log with its
-// pending file, the decoder and the retriever on a scripted logger.
-struct Program {
-    explicit Program(const QString &appDir, QStringList &trace)
-        : clock(QDateTime::currentDateTimeUtc(), QTimeZone::utc()), list(state), file(state, messages, clock),
-          log(state, clock, list, file), site(makeDecoderSite()), decoder(*site, sync), channel(trace),
-          retriever(channel, shell, decoder, [this](const EventStruct &e) { log.LogEvent(e); })
-    {
-        state.AppDir = appDir;
-        retriever.setPending(&log.pending());
-    }
-
-    AppState state;
-    FakeMessageService messages;
-    FixedClock clock;
-    EventListModel list;
-    EventLogFile file;
-    EventLog log;
-    std::unique_ptr<SiteData> site;
-    FakeSiteSync sync;
-    EventDecoder decoder;
-    FakeShell shell;
-    ScriptedChannel channel;
-    EventRetriever retriever;
-};
+using Program = CollectingProgram;
 
 class Pending : public ::testing::Test {
 protected:

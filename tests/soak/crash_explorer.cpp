@@ -20,8 +20,7 @@
 //
 //   crash_explorer [--blocks N] [--records N] [--verbose] [--ops]
 // Exit status 0 when every state holds.
-#include "../events/DecoderTestSite.h"
-#include "../events/RetrieverFakeChannel.h"
+#include "../events/CollectingProgram.h"
 #include "support/FakeMessageService.h"
 #include "support/FakeShell.h"
 #include "support/FixedClock.h"
@@ -67,30 +66,7 @@ QByteArray record(int n)
 }
 
 // One start of the program's collecting side over a file system.
-struct Program {
-    Program(MemoryFileOps &disk, QStringList &trace)
-        : clock(QDateTime::currentDateTimeUtc(), QTimeZone::utc()), list(state),
-          file(state, messages, clock, disk), log(state, clock, list, file), site(makeDecoderSite()),
-          decoder(*site, sync), channel(trace),
-          retriever(channel, shell, decoder, [this](const EventStruct &e) { log.LogEvent(e); })
-    {
-        state.AppDir = AppDir;
-        retriever.setPending(&log.pending());
-    }
-
-    AppState state;
-    FakeMessageService messages;
-    FixedClock clock;
-    EventListModel list;
-    EventLogFile file;
-    EventLog log;
-    std::unique_ptr<SiteData> site;
-    FakeSiteSync sync;
-    EventDecoder decoder;
-    FakeShell shell;
-    ScriptedChannel channel;
-    EventRetriever retriever;
-};
+using Program = CollectingProgram;
 
 // The record numbers in every day file, as far as each reads.
 std::map<int, int> filedRecords(const QMap<QString, QByteArray> &files, int &foreign)
@@ -313,7 +289,7 @@ private:
         disk.files = state;
         QStringList trace;
         {
-            Program start(disk, trace);
+            Program start(AppDir, trace, disk);
             // What the first tick does before it fetches anything.
             start.log.fileHeldEvents();
             start.retriever.logKeptBlocks();
@@ -424,7 +400,7 @@ int main(int argc, char **argv)
     const int lostG = 1; // the 'G' of the second 'F'
 
     QStringList trace;
-    Program run(disk, trace);
+    Program run(AppDir, trace, disk);
     run.channel.script['F'] = replies;
     int fetches = 0;
     int acks = 0;
