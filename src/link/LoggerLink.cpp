@@ -55,6 +55,7 @@ bool LoggerLink::open()
     if (m_port->isOpen())
         m_port->close();
     m_failurePending = false;
+    m_lineUnsettled = false;
     m_port->setBaudRate(QSerialPort::Baud115200);
     m_port->setDataBits(QSerialPort::Data8);
     m_port->setParity(QSerialPort::NoParity);
@@ -212,12 +213,33 @@ bool LoggerLink::drainInput()
     return ok;
 }
 
+bool LoggerLink::settleInput()
+{
+    // The frame replies carry no trace of the command they answer, so a
+    // logger that answered a timed-out command late (busy, or a host that
+    // stalled) would hand its record to the next command: a controller's
+    // door name taken as a user's name. Let that answer arrive and go.
+    const qint64 start = m_clock.monotonicMs();
+    qint64 quietSince = start;
+    while (usable()) {
+        if (m_port->bytesAvailable() > 0) {
+            m_port->readAll();
+            quietSince = m_clock.monotonicMs();
+        }
+        const qint64 deadline = std::min(quietSince + LineQuietMs, start + LineSettleMaxMs);
+        if (m_clock.monotonicMs() >= deadline)
+            break;
+        waitForInput(deadline);
+    }
+    return drainInput();
+}
+
 bool LoggerLink::exchangeFrame(const QByteArray &frame, const std::function<void()> &meanwhile)
 {
     const bool savedBusy = m_state.Busy;
     m_state.Busy = true;
     bool ok = false;
-    if (m_port->isOpen() && drainInput()) {
+    if (m_port->isOpen() && (m_lineUnsettled ? settleInput() : drainInput())) {
         writeToLogger(frame.constData(), static_cast<int>(frame.size()));
         // The answer collects in the port's buffer meanwhile; the frame
         // reply's time-out starts only after the work.
@@ -229,6 +251,7 @@ bool LoggerLink::exchangeFrame(const QByteArray &frame, const std::function<void
         if (ok)
             m_series = reply.mid(1, 2);
     }
+    m_lineUnsettled = !ok;
     m_state.Busy = savedBusy;
     return ok;
 }
@@ -382,6 +405,7 @@ bool LoggerLink::exchangeCommand(const QByteArray &frame, const QByteArray &comm
         }
     }
 
+    m_lineUnsettled = !ok;
     if (busyShownHere)
         m_shell.endBusy(false);
     m_shell.setEventsTimerEnabled(timerWasEnabled);

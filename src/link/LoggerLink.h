@@ -31,6 +31,11 @@ public:
     static constexpr int FrameReplyTimeoutMs = 200;
     static constexpr int BlockTimeoutMs = 200;
     static constexpr int ActivityTickMs = 250;
+    // After a failed exchange the next frame waits until the line has been
+    // quiet this long (at most LineSettleMaxMs): a late answer to the failed
+    // command would otherwise be read as the answer to the next one.
+    static constexpr int LineQuietMs = 300;
+    static constexpr int LineSettleMaxMs = 2000;
 
     LoggerLink(AppState &state, MainShell &shell, const Clock &clock, QObject *parent = nullptr);
     ~LoggerLink() override;
@@ -49,6 +54,9 @@ public:
     // Discards whatever the logger left in the receive buffer. False when the
     // port is closed or failed meanwhile.
     bool drainInput();
+    // Discards what arrives until the line has been quiet for LineQuietMs, or
+    // LineSettleMaxMs have passed. False when the port is closed or failed.
+    bool settleInput();
 
     // Up to count bytes; the first may take firstByteTimeoutMs, every further
     // one the read time-out constant plus 1 ms. Returns the number read.
@@ -102,6 +110,7 @@ private:
     int m_readTimeoutConstantMs = DefaultReadTimeoutConstantMs;
     bool m_failurePending = false;
     bool m_exchanging = false; // a frame or transaction is waiting on the line
+    bool m_lineUnsettled = false; // the last exchange failed: its answer may still come
     bool m_waitShownHere = false; // the busy display is up for deferred commands
     struct Deferred {
         QPointer<QObject> context;

@@ -6,6 +6,10 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace kvr;
 using namespace kvr::test;
 
@@ -135,6 +139,56 @@ TEST_F(LoggerLinkTest, LeftoversAreDrainedBeforeTheFrame)
     EXPECT_TRUE(link.sendLoggerCommand(QByteArray("\x01\x45", 2), reply, 2, 200, false));
     EXPECT_EQ(reply, QByteArray("\x00\x07", 2));
     EXPECT_EQ(link.loggerSeries(), QByteArray("3b"));
+}
+
+TEST_F(LoggerLinkTest, ALateAnswerToAFailedCommandIsNotTakenForTheNextOne)
+{
+    // The logger answers a controller read 'J' only after the program gave it
+    // up (a busy logger, a stalled host). The user read 'A' that follows must
+    // get the user's record, not the controller's: with a bare drain the
+    // controller's bytes came as the user's and its door name became the
+    // user's name.
+    const QByteArray controllerRecord(116, 'C');
+    const QByteArray userRecord(51, 'U');
+    peer.setResponder([&](const QByteArray &frame) -> std::vector<PtyPeer::Chunk> {
+        const QByteArray head = PtyPeer::frameReply() + PtyPeer::ack();
+        if (frame.at(4) == 'J')
+            return {{head + controllerRecord, 600}};
+        return {{head + userRecord}};
+    });
+    QByteArray reply;
+    EXPECT_FALSE(link.sendLoggerCommand(QByteArray("\x02J\x05", 3), reply, 116, 200, false));
+    EXPECT_TRUE(link.sendLoggerCommand(QByteArray("\x04" "A\x00\x71\x01", 5), reply, 51, 200, false));
+    EXPECT_EQ(reply, userRecord);
+
+    // After a success the next frame goes out at once.
+    QElapsedTimer spent;
+    spent.start();
+    EXPECT_TRUE(link.sendLoggerCommand(QByteArray("\x04" "A\x00\x72\x01", 5), reply, 51, 200, false));
+    EXPECT_LT(spent.elapsed(), LoggerLink::LineQuietMs) << "no wait for a quiet line";
+}
+
+TEST_F(LoggerLinkTest, ALineThatNeverFallsQuietDelaysTheNextFrameOnlySoLong)
+{
+    QByteArray reply;
+    EXPECT_FALSE(link.sendLoggerCommand(Status, reply, 2, 200, false)); // nobody answers
+    std::atomic<bool> babbling{true};
+    std::thread babbler([&] {
+        while (babbling) {
+            peer.send(QByteArray("\xAA", 1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    peer.clearLog();
+    QElapsedTimer spent;
+    spent.start();
+    EXPECT_FALSE(link.sendFrame(Presence));
+    const qint64 ms = spent.elapsed();
+    babbling = false;
+    babbler.join();
+    EXPECT_EQ(peer.frames().size(), 1u) << "the frame went out all the same";
+    EXPECT_GE(ms, LoggerLink::LineSettleMaxMs);
+    EXPECT_LT(ms, LoggerLink::LineSettleMaxMs + 1500);
 }
 
 TEST_F(LoggerLinkTest, BusyStateAndTimerAreRestored)
