@@ -32,7 +32,7 @@ import subprocess
 import sys
 import time
 
-FAULTS = ["noreply", "wrongreply", "noack", "short", "badsum", "late", "slow", "garbage"]
+FAULTS = ["noreply", "wrongreply", "noack", "short", "badsum", "late", "slow", "garbage", "lag"]
 
 
 def control(path, line, timeout=30.0):

@@ -8,8 +8,9 @@ namespace {
 
 const char16_t *const faultNames[FaultPlan::FaultCount] = {
     u"noreply", u"wrongreply", u"noack", u"short", u"badsum", u"late", u"slow", u"garbage", u"unplug", u"reboot",
+    u"lag",
 };
-const int defaultParameters[FaultPlan::FaultCount] = {0, 0, 0, 0, 0, 0, 250, 4, 3000, 2000};
+const int defaultParameters[FaultPlan::FaultCount] = {0, 0, 0, 0, 0, 0, 250, 4, 3000, 2000, 600};
 
 // "A" (a letter stands for its own code), "20" or "0x14"; -1 when it is none.
 int commandCode(QStringView text)

@@ -21,11 +21,12 @@ enum class Fault {
     Garbage,     // stray bytes after the answer (parameter: how many)
     Unplug,      // the adapter is pulled out instead of answering
     Reboot,      // the logger restarts on a 'G' instead of answering (parameter: ms it stays deaf)
+    Lag,         // the whole answer comes late, frame reply included (parameter: milliseconds)
 };
 
 class FaultPlan {
 public:
-    static constexpr int FaultCount = int(Fault::Reboot) + 1;
+    static constexpr int FaultCount = int(Fault::Lag) + 1;
 
     explicit FaultPlan(quint64 seed = 1) : m_rng(seed) {}
 
@@ -69,7 +70,8 @@ private:
         int parameter = 0;
         int aim = -1;
     };
-    State m_state[FaultCount] = {{}, {}, {}, {}, {}, {}, {0, 0, 250}, {0, 0, 4}, {0, 0, 3000}, {0, 0, 2000}};
+    State m_state[FaultCount] = {{}, {}, {}, {}, {}, {}, {0, 0, 250}, {0, 0, 4}, {0, 0, 3000}, {0, 0, 2000},
+                                  {0, 0, 600}};
     int m_frameCode = -1;
     SimRandom m_rng;
     Observer m_observer;

@@ -271,6 +271,10 @@ void Kvr1Device::handle(const Frame &f, qint64 nowMs)
     }
     if (m_faults.fire(Fault::NoReply))
         return;
+    // A busy logger: the whole answer, frame reply included, comes late, and
+    // what is asked meanwhile is answered after it.
+    if (m_faults.fire(Fault::Lag))
+        m_output.append(OutputChunk{m_faults.parameter(Fault::Lag), {}});
     ++m_framesAnswered;
     const auto garbage = [&] {
         if (m_faults.fire(Fault::Garbage))

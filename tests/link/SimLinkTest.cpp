@@ -291,6 +291,18 @@ TEST_F(SimLink, LineFaultsEndTheTransactionAndTheLineRecovers)
     }
 }
 
+// A logger that answers only after the program gave the command up: the
+// next command gets its own answer, not the late one.
+TEST_F(SimLink, ALateAnswerIsNotTakenForTheNextCommands)
+{
+    simCommand(QStringLiteral("fault lag=700@J"));
+    QByteArray controller, user, again;
+    EXPECT_FALSE(transact(command('J', bytes({5})), controller, 116, 200));
+    ASSERT_TRUE(transact(command('A', bytes({0, 113, 1})), user, 51, 200));
+    ASSERT_TRUE(transact(command('A', bytes({0, 113, 1})), again, 51, 200));
+    EXPECT_EQ(user, again) << "the user's record, not the controller's";
+}
+
 // The adapter pulled out and put back, by hand and as a fault that strikes a
 // presence check: offline and online each logged once.
 class SimConnection : public SimLink {

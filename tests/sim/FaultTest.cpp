@@ -127,6 +127,17 @@ TEST(Faults, EachKindSpoilsTheAnswerItNames)
     }
     {
         Model m = withEvents(3);
+        m.device.faults().apply(u"lag=900", nullptr);
+        m.device.receive(FrameParser::build('E'), 0);
+        const auto chunks = m.device.takeOutput();
+        ASSERT_EQ(chunks.size(), 4);
+        EXPECT_TRUE(chunks[0].bytes.isEmpty());
+        EXPECT_EQ(chunks[0].gapMs, 900) << "a pause before the frame reply";
+        EXPECT_EQ(chunks[1].bytes, QByteArrayLiteral("R3b"));
+        EXPECT_EQ(m.send('E'), QByteArrayLiteral("R3bG") + bytes({0, 3})) << "once means once";
+    }
+    {
+        Model m = withEvents(3);
         m.device.faults().apply(u"garbage=6", nullptr);
         const QByteArray out = m.send(0x70);
         EXPECT_EQ(out.size(), 3 + 6);
