@@ -413,4 +413,35 @@ TEST_F(ControllersUi, EnterOnTheSendBoxMovesOnInsteadOfPressingOk)
     }
 }
 
+TEST_F(ControllersUi, TabAndShiftTabWalkEveryControlOfTheEditorBothWays)
+{
+    TEditControllerForm editor(site, messages, 0); // two doors: every control in use
+    editor.SendSettingsCheckBox->setEnabled(true);
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    ASSERT_EQ(QApplication::focusWidget(), editor.ControllerType);
+
+    // Shift+Tab comes from the window system as Backtab with Shift held.
+    const auto walk = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QList<QWidget *> seen;
+        for (int i = 0; i < 80; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+            QWidget *now = QApplication::focusWidget();
+            if (now == editor.ControllerType)
+                break;
+            seen << now;
+        }
+        return seen;
+    };
+    const QList<QWidget *> forward = walk(Qt::Key_Tab, Qt::NoModifier);
+    const QList<QWidget *> backward = walk(Qt::Key_Backtab, Qt::ShiftModifier);
+    for (QWidget *w : {static_cast<QWidget *>(editor.ManagementCode), static_cast<QWidget *>(editor.Out[0].Name),
+                       static_cast<QWidget *>(editor.Out[1].Name), static_cast<QWidget *>(editor.SendSettingsCheckBox),
+                       static_cast<QWidget *>(editor.OKButton), static_cast<QWidget *>(editor.CancelButton)})
+        EXPECT_TRUE(forward.contains(w)) << qPrintable(w->objectName());
+    QList<QWidget *> reversed(forward.rbegin(), forward.rend());
+    EXPECT_EQ(backward, reversed) << "Shift+Tab walks the same controls back";
+    EXPECT_GT(forward.size(), 20);
+}
+
 } // namespace
