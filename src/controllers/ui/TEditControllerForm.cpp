@@ -165,6 +165,8 @@ TEditControllerForm::TEditControllerForm(const SiteData &site, MessageService &m
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setWidget(m_content);
+    // Not a stop of its own on the Tab walk: it would take the focus and show none.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);

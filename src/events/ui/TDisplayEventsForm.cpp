@@ -156,6 +156,8 @@ TDisplayEventsForm::TDisplayEventsForm(EventFilter::Mode mode, const AppState &s
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Not a stop of its own on the Tab walk: it would take the focus and show none.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
 
     OkButton = new QPushButton(u"&Ok"_s, this);
     OkButton->setObjectName(u"OkButton"_s);

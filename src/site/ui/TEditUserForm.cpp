@@ -145,6 +145,8 @@ TEditUserForm::TEditUserForm(const SiteData &site, MessageService &messages, int
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setWidget(m_content);
+    // Not a stop of its own on the Tab walk: it would take the focus and show none.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scroll);

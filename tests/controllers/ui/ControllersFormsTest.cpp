@@ -4,6 +4,7 @@
 #include "site/ScriptedLoggerChannel.h"
 #include "support/FakeMessageService.h"
 #include "support/FakeShell.h"
+#include "support/FocusWalk.h"
 
 #include "controllers/ControllerTransfers.h"
 #include "controllers/ControllersModel.h"
@@ -421,26 +422,14 @@ TEST_F(ControllersUi, TabAndShiftTabWalkEveryControlOfTheEditorBothWays)
     QApplication::setActiveWindow(&editor);
     ASSERT_EQ(QApplication::focusWidget(), editor.ControllerType);
 
-    // Shift+Tab comes from the window system as Backtab with Shift held.
-    const auto walk = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
-        QList<QWidget *> seen;
-        for (int i = 0; i < 80; ++i) {
-            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
-            QWidget *now = QApplication::focusWidget();
-            if (now == editor.ControllerType)
-                break;
-            seen << now;
-        }
-        return seen;
-    };
-    const QList<QWidget *> forward = walk(Qt::Key_Tab, Qt::NoModifier);
-    const QList<QWidget *> backward = walk(Qt::Key_Backtab, Qt::ShiftModifier);
+    const QList<QWidget *> forward = test::focusWalk(editor.ControllerType, true);
+    const QList<QWidget *> backward = test::focusWalk(editor.ControllerType, false);
     for (QWidget *w : {static_cast<QWidget *>(editor.ManagementCode), static_cast<QWidget *>(editor.Out[0].Name),
                        static_cast<QWidget *>(editor.Out[1].Name), static_cast<QWidget *>(editor.SendSettingsCheckBox),
                        static_cast<QWidget *>(editor.OKButton), static_cast<QWidget *>(editor.CancelButton)})
         EXPECT_TRUE(forward.contains(w)) << qPrintable(w->objectName());
-    QList<QWidget *> reversed(forward.rbegin(), forward.rend());
-    EXPECT_EQ(backward, reversed) << "Shift+Tab walks the same controls back";
+    EXPECT_EQ(test::silentStops(forward), "");
+    EXPECT_EQ(backward, QList<QWidget *>(forward.rbegin(), forward.rend())) << "Shift+Tab walks the same controls back";
     EXPECT_GT(forward.size(), 20);
 }
 

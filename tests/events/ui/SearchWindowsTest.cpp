@@ -13,6 +13,7 @@
 #include "ScriptedFileDialogs.h"
 #include "support/FakeShell.h"
 #include "support/FixedClock.h"
+#include "support/FocusWalk.h"
 
 #include <QAction>
 #include <QApplication>
@@ -99,6 +100,19 @@ TEST_F(SearchWindowsTest, FilterDialogInBothModes)
     EXPECT_FALSE(f.doors[0]);
     EXPECT_TRUE(f.doors[1]);
     EXPECT_EQ(f.name(), u" x "_s);
+}
+
+TEST_F(SearchWindowsTest, TheFilterDialogIsWalkedFromTheKeyboardBothWaysWithoutSilentStops)
+{
+    TDisplayEventsForm dialog(EventFilter::Mode::Selected, state, site, messages);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QWidget *start = QApplication::focusWidget();
+    ASSERT_NE(start, nullptr);
+    const QList<QWidget *> forward = test::focusWalk(start, true);
+    EXPECT_EQ(test::silentStops(forward), "");
+    EXPECT_TRUE(forward.contains(dialog.OkButton));
+    EXPECT_EQ(test::focusWalk(start, false), QList<QWidget *>(forward.rbegin(), forward.rend()));
 }
 
 TEST_F(SearchWindowsTest, FilterDialogRefusesAnEndBeforeTheStart)

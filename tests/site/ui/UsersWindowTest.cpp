@@ -4,6 +4,7 @@
 #include "FakeMessageService.h"
 #include "FakeShell.h"
 #include "FixedClock.h"
+#include "FocusWalk.h"
 #include "site/ScriptedLoggerChannel.h"
 #include "site/SiteFixtures.h"
 
@@ -180,6 +181,19 @@ TEST_F(UsersWindowFixture, EditorChecksInOrderWithFocus)
     EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_EQ(e->result(), int(QDialog::Accepted));
     EXPECT_TRUE(e->updateControllers());
+}
+
+TEST_F(UsersWindowFixture, TheEditorIsWalkedFromTheKeyboardBothWaysWithoutSilentStops)
+{
+    auto editor = makeEditor(3);
+    editor->show();
+    QApplication::setActiveWindow(editor.get());
+    ASSERT_EQ(QApplication::focusWidget(), editor->UserName);
+    const QList<QWidget *> forward = test::focusWalk(editor->UserName, true);
+    EXPECT_EQ(test::silentStops(forward), "");
+    EXPECT_TRUE(forward.contains(editor->OKButton));
+    EXPECT_TRUE(forward.contains(editor->CancelButton));
+    EXPECT_EQ(test::focusWalk(editor->UserName, false), QList<QWidget *>(forward.rbegin(), forward.rend()));
 }
 
 TEST_F(UsersWindowFixture, WindowColumnsEnablingAndNew)
