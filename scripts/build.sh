@@ -9,7 +9,10 @@ LAUNCHER=()
 if command -v ccache >/dev/null 2>&1 && [[ "${KVR_NO_CCACHE:-0}" != 1 ]]; then
   export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$ROOT")}"
   export CCACHE_NOHASHDIR=1
-  export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+  # No include_file_mtime/ctime sloppiness: with it, a header edited while a
+  # compile runs gets the object of its old text cached under its new one,
+  # and later builds keep taking that stale object.
+  export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
   export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
   LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
