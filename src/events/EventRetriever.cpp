@@ -75,12 +75,18 @@ bool EventRetriever::GetNewEvents(bool quiet)
                 break;
             continue;
         }
-        if (records > 0 && dropRepeatedRecords(reply, late))
-            records = static_cast<int>(reply.size() - 4) / RecordSize;
+        QByteArray handedOut;
+        if (records > 0) {
+            handedOut = reply;
+            if (dropRepeatedRecords(reply, late))
+                records = static_cast<int>(reply.size() - 4) / RecordSize;
+            else
+                handedOut.clear();
+        }
         // Once acknowledged the logger forgets the block: keep it first
         // where a crash cannot take it. What cannot be kept is not
         // acknowledged; the logger hands it out again next time.
-        if (m_pending && records > 0 && !m_pending->keepBlock(reply, late)) {
+        if (m_pending && records > 0 && !m_pending->keepBlock(reply, late, handedOut)) {
             result = false;
             break;
         }

@@ -339,7 +339,7 @@ void PendingRecords::emptyWhenDone()
         (void)m_ops.truncate(path(), 0);
 }
 
-bool PendingRecords::keepBlock(const QByteArray &reply, bool late)
+bool PendingRecords::keepBlock(const QByteArray &reply, bool late, const QByteArray &handedOut)
 {
     if (!write(blockEntry(reply, late), true))
         return false;
@@ -348,7 +348,9 @@ bool PendingRecords::keepBlock(const QByteArray &reply, bool late)
     block.late = late;
     block.strayPending = late;
     m_blocks.append(block);
-    m_unconfirmed = reply;
+    // Only in memory: after a restart the journal knows the kept records
+    // alone, and a repeat of the whole block is filed again from its start.
+    m_unconfirmed = handedOut.isEmpty() ? reply : handedOut;
     m_unconfirmedLate = late;
     return true;
 }

@@ -99,7 +99,10 @@ public:
 
     // Keeps a received block, on the disk, before it is acknowledged. False
     // when it could not be written: then it must not be acknowledged.
-    [[nodiscard]] bool keepBlock(const QByteArray &reply, bool late);
+    // handedOut: the block as the logger handed it out, when reply keeps only
+    // its new records; should this 'G' be lost, the logger hands out that
+    // whole block again, so the repeat checks look for it.
+    [[nodiscard]] bool keepBlock(const QByteArray &reply, bool late, const QByteArray &handedOut = {});
     // A block's record is being logged: an event held meanwhile is written
     // with the block's progress entry, in one write, so that no start finds
     // the one without the other (and files the record twice).

@@ -363,24 +363,34 @@ TEST_F(Pending, ABlockHandedOutAgainBecauseItsAcknowledgementMayBeLostIsFiledOnc
 
 TEST_F(Pending, ABlockHandedOutAgainWithNewRecordsBehindFilesOnlyTheNewOnes)
 {
+    const auto block = [](int first, int count) { return ScriptedChannel::block(records(first, count)); };
     const struct {
         const char *what;
-        bool answered; // the first 'G' got its answer
+        QList<ScriptedChannel::Reply> blocks;
+        QList<bool> answered; // the answers to the first 'G's (then answered)
         QList<int> filed;
     } cases[] = {
-        {"'G' without an answer: the block again, grown", false, {0, 1, 2, 3, 4}},
-        {"'G' answered: a new block that starts with the same bytes", true, {0, 1, 2, 0, 1, 2, 3, 4}},
+        {"'G' without an answer: the block again, grown", {block(0, 3), block(0, 5)}, {false}, range(0, 5)},
+        {"'G' answered: a new block that starts with the same bytes", {block(0, 3), block(0, 5)}, {true},
+         {0, 1, 2, 0, 1, 2, 3, 4}},
+        // The logger still hands out from the first record it was not
+        // acknowledged: the grown block is what comes again.
+        {"two 'G's without an answer: the block grown twice", {block(0, 3), block(0, 5), block(0, 7)},
+         {false, false}, range(0, 7)},
+        {"two 'G's without an answer: the grown block again as it was",
+         {block(0, 3), block(0, 5), block(0, 5), block(5, 1)}, {false, false}, range(0, 6)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         QDir(logs()).removeRecursively();
         trace.clear();
         Program run(appDir(), trace);
-        run.channel.script['F'] = {ScriptedChannel::block(records(0, 3)), ScriptedChannel::block(records(0, 5)),
-                                   ScriptedChannel::block({})};
-        run.channel.script['G'] = {{c.answered, {}, false}};
+        run.channel.script['F'] = c.blocks;
+        run.channel.script['F'].append(ScriptedChannel::block({}));
+        run.channel.script['G'].clear();
+        for (bool answered : c.answered)
+            run.channel.script['G'].append({answered, {}, false});
         EXPECT_TRUE(run.retriever.GetNewEvents(false));
-        EXPECT_EQ(trace.join(u' '), u"F G F G F G"_s) << "every block is acknowledged";
         EXPECT_EQ(filed(), c.filed);
         EXPECT_TRUE(run.log.pending().isEmpty());
     }

@@ -184,6 +184,7 @@ struct Comparison {
     qint64 missing = 0;
     qint64 surplus = 0;     // filed more often than delivered (blocks handed out again)
     QStringList examples;
+    QStringList surplusExamples; // the first of those, by time
 };
 
 // Each delivered record against the day files, field by field: time,
@@ -279,6 +280,11 @@ Comparison compareWithFiles(const SiteData &site, const std::vector<QByteArray> 
                 c.examples << u"%1 is %2, not filed"_s.arg(QString::fromLatin1(raw.toHex()), expected);
         }
     }
+    for (const auto &[time, keys] : filedByTime) {
+        for (const QString &key : keys)
+            if (c.surplusExamples.size() < 10)
+                c.surplusExamples << key;
+    }
     return c;
 }
 
@@ -290,6 +296,8 @@ void printComparison(const Comparison &c)
                 c.delivered, c.notDecoding, c.found, c.different, c.missing, c.surplus);
     for (const QString &line : c.examples)
         std::printf("  %s\n", qPrintable(line));
+    for (const QString &line : c.surplusExamples)
+        std::printf("  in the files more often than delivered: %s\n", qPrintable(line));
 }
 
 // soak --compare APPDIR --delivered FILE
