@@ -196,18 +196,24 @@ int LoggerLink::writeToLogger(const char *bytes, int count)
     return failed ? 0 : static_cast<int>(queued);
 }
 
+qint64 LoggerLink::discardWaiting()
+{
+    // What the system still holds for us too, without waiting for more.
+    qint64 discarded = m_port->readAll().size();
+    while (usable() && m_port->waitForReadyRead(0))
+        discarded += m_port->readAll().size();
+    if (usable())
+        discarded += m_port->readAll().size();
+    return discarded;
+}
+
 bool LoggerLink::drainInput()
 {
     if (!usable()) {
         reportPendingFailure();
         return false;
     }
-    m_port->readAll();
-    // Fetch what the system still holds for us, without waiting for more.
-    while (usable() && m_port->waitForReadyRead(0))
-        m_port->readAll();
-    if (usable())
-        m_port->readAll();
+    discardWaiting();
     const bool ok = usable();
     reportPendingFailure();
     return ok;
@@ -218,14 +224,13 @@ bool LoggerLink::settleInput()
     // The frame replies carry no trace of the command they answer, so a
     // logger that answered a timed-out command late (busy, or a host that
     // stalled) would hand its record to the next command: a controller's
-    // door name taken as a user's name. Let that answer arrive and go.
+    // door name taken as a user's name. Let that answer arrive and go. Quiet
+    // since the failure is as good: a check long after it does not wait.
     const qint64 start = m_clock.monotonicMs();
-    qint64 quietSince = start;
+    qint64 quietSince = m_failedAtMs;
     while (usable()) {
-        if (m_port->bytesAvailable() > 0) {
-            m_port->readAll();
+        if (discardWaiting() > 0)
             quietSince = m_clock.monotonicMs();
-        }
         const qint64 deadline = std::min(quietSince + LineQuietMs, start + LineSettleMaxMs);
         if (m_clock.monotonicMs() >= deadline)
             break;
@@ -251,9 +256,16 @@ bool LoggerLink::exchangeFrame(const QByteArray &frame, const std::function<void
         if (ok)
             m_series = reply.mid(1, 2);
     }
-    m_lineUnsettled = !ok;
+    noteOutcome(ok);
     m_state.Busy = savedBusy;
     return ok;
+}
+
+void LoggerLink::noteOutcome(bool ok)
+{
+    m_lineUnsettled = !ok;
+    if (!ok)
+        m_failedAtMs = m_clock.monotonicMs();
 }
 
 void LoggerLink::whenLineFree(QObject *context, std::function<void()> command)
@@ -405,7 +417,7 @@ bool LoggerLink::exchangeCommand(const QByteArray &frame, const QByteArray &comm
         }
     }
 
-    m_lineUnsettled = !ok;
+    noteOutcome(ok);
     if (busyShownHere)
         m_shell.endBusy(false);
     m_shell.setEventsTimerEnabled(timerWasEnabled);

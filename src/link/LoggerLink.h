@@ -54,8 +54,9 @@ public:
     // Discards whatever the logger left in the receive buffer. False when the
     // port is closed or failed meanwhile.
     bool drainInput();
-    // Discards what arrives until the line has been quiet for LineQuietMs, or
-    // LineSettleMaxMs have passed. False when the port is closed or failed.
+    // Discards what arrives until the line has been quiet for LineQuietMs
+    // (counted from the failure when nothing came since), or LineSettleMaxMs
+    // have passed. False when the port is closed or failed.
     bool settleInput();
 
     // Up to count bytes; the first may take firstByteTimeoutMs, every further
@@ -91,6 +92,10 @@ private:
     bool exchangeCommand(const QByteArray &frame, const QByteArray &command, QByteArray &reply, int count,
                          int firstByteTimeoutMs, bool showBusy, bool *late,
                          const std::function<void()> &meanwhile = {});
+    // Reads and drops what has arrived, without waiting; the number of bytes.
+    qint64 discardWaiting();
+    // After an exchange: a failure leaves the line to settle before the next frame.
+    void noteOutcome(bool ok);
     // Waits until bytes are waiting, the port closes or fails, or the deadline passes.
     void waitForInput(qint64 deadlineMs);
     void onPortError(QSerialPort::SerialPortError error);
@@ -111,6 +116,7 @@ private:
     bool m_failurePending = false;
     bool m_exchanging = false; // a frame or transaction is waiting on the line
     bool m_lineUnsettled = false; // the last exchange failed: its answer may still come
+    qint64 m_failedAtMs = 0;       // when it failed (monotonic)
     bool m_waitShownHere = false; // the busy display is up for deferred commands
     struct Deferred {
         QPointer<QObject> context;

@@ -166,6 +166,16 @@ TEST_F(LoggerLinkTest, ALateAnswerToAFailedCommandIsNotTakenForTheNextOne)
     spent.start();
     EXPECT_TRUE(link.sendLoggerCommand(QByteArray("\x04" "A\x00\x72\x01", 5), reply, 51, 200, false));
     EXPECT_LT(spent.elapsed(), LoggerLink::LineQuietMs) << "no wait for a quiet line";
+
+    // A frame long after a failure, with nothing come since, does not wait
+    // either (a check now and then while the logger is switched off).
+    peer.setResponder({});
+    EXPECT_FALSE(link.sendFrame(Presence));
+    QThread::msleep(LoggerLink::LineQuietMs + 100);
+    peer.setResponder(answerEvery({{PtyPeer::frameReply()}}));
+    spent.restart();
+    EXPECT_TRUE(link.sendFrame(Presence));
+    EXPECT_LT(spent.elapsed(), LoggerLink::LineQuietMs);
 }
 
 TEST_F(LoggerLinkTest, ALineThatNeverFallsQuietDelaysTheNextFrameOnlySoLong)
