@@ -75,14 +75,9 @@ bool EventRetriever::GetNewEvents(bool quiet)
                 break;
             continue;
         }
-        QByteArray handedOut;
-        if (records > 0) {
-            handedOut = reply;
-            if (dropRepeatedRecords(reply, late))
-                records = static_cast<int>(reply.size() - 4) / RecordSize;
-            else
-                handedOut.clear();
-        }
+        const QByteArray handedOut = reply;
+        if (records > 0 && dropRepeatedRecords(reply, late))
+            records = static_cast<int>(reply.size() - 4) / RecordSize;
         // Once acknowledged the logger forgets the block: keep it first
         // where a crash cannot take it. What cannot be kept is not
         // acknowledged; the logger hands it out again next time.

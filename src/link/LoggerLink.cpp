@@ -55,7 +55,7 @@ bool LoggerLink::open()
     if (m_port->isOpen())
         m_port->close();
     m_failurePending = false;
-    m_lineUnsettled = false;
+    m_failedAtMs = -1;
     m_port->setBaudRate(QSerialPort::Baud115200);
     m_port->setDataBits(QSerialPort::Data8);
     m_port->setParity(QSerialPort::NoParity);
@@ -244,7 +244,7 @@ bool LoggerLink::exchangeFrame(const QByteArray &frame, const std::function<void
     const bool savedBusy = m_state.Busy;
     m_state.Busy = true;
     bool ok = false;
-    if (m_port->isOpen() && (m_lineUnsettled ? settleInput() : drainInput())) {
+    if (m_port->isOpen() && (m_failedAtMs >= 0 ? settleInput() : drainInput())) {
         writeToLogger(frame.constData(), static_cast<int>(frame.size()));
         // The answer collects in the port's buffer meanwhile; the frame
         // reply's time-out starts only after the work.
@@ -263,9 +263,7 @@ bool LoggerLink::exchangeFrame(const QByteArray &frame, const std::function<void
 
 void LoggerLink::noteOutcome(bool ok)
 {
-    m_lineUnsettled = !ok;
-    if (!ok)
-        m_failedAtMs = m_clock.monotonicMs();
+    m_failedAtMs = ok ? -1 : m_clock.monotonicMs();
 }
 
 void LoggerLink::whenLineFree(QObject *context, std::function<void()> command)

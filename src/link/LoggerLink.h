@@ -115,8 +115,7 @@ private:
     int m_readTimeoutConstantMs = DefaultReadTimeoutConstantMs;
     bool m_failurePending = false;
     bool m_exchanging = false; // a frame or transaction is waiting on the line
-    bool m_lineUnsettled = false; // the last exchange failed: its answer may still come
-    qint64 m_failedAtMs = 0;       // when it failed (monotonic)
+    qint64 m_failedAtMs = -1; // when the last exchange failed (its answer may still come); -1 after a success
     bool m_waitShownHere = false; // the busy display is up for deferred commands
     struct Deferred {
         QPointer<QObject> context;
