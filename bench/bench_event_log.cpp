@@ -1,10 +1,11 @@
 // Appending to and reading back the daily event log: 10,000 records, each
 // append opening and closing the file as the program does for every event.
+#include "collection/EventLogFile.h"
 #include "common/AppState.h"
 #include "common/Clock.h"
 #include "common/LoggerTime.h"
 #include "common/MessageService.h"
-#include "events/EventLogFile.h"
+#include "events/DayFileRecord.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -63,7 +64,7 @@ void BM_ReadEvents(benchmark::State &bench)
     QTemporaryDir dir;
     QByteArray all;
     for (int i = 0; i < Records; ++i)
-        all += kvr::EventLogFile::encodeRecord(sampleEvent(i));
+        all += kvr::DayFileRecord::encode(sampleEvent(i));
     const QString path = dir.filePath(u"EL260307.KVR"_s);
     {
         QFile out(path);
@@ -80,7 +81,7 @@ void BM_ReadEvents(benchmark::State &bench)
         }
         kvr::EventStruct event;
         int count = 0;
-        while (kvr::EventLogFile::ReadEventRecord(file, event))
+        while (kvr::DayFileRecord::read(file, event))
             ++count;
         if (count != Records)
             bench.SkipWithError("wrong record count");

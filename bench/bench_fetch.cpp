@@ -24,15 +24,15 @@
 #include "../tests/support/FakeMessageService.h"
 #include "../tests/support/FakeShell.h"
 #include "../tests/support/QuietConnectionView.h"
+#include "collection/EventDecoder.h"
+#include "collection/EventLog.h"
+#include "collection/EventLogFile.h"
+#include "collection/EventRetriever.h"
 #include "common/AppState.h"
 #include "common/Clock.h"
 #include "controllers/LoggerControllerFetch.h"
 #include "controllers/LoggerControllerRecord.h"
-#include "events/EventDecoder.h"
 #include "events/EventListModel.h"
-#include "events/EventLog.h"
-#include "events/EventLogFile.h"
-#include "events/EventRetriever.h"
 #include "link/ConnectionView.h"
 #include "link/FrameCodec.h"
 #include "link/LoggerConnection.h"
@@ -79,18 +79,20 @@ public:
             records += FrameCodec::blockLength(reply) / 10;
         return ok;
     }
-    bool sendLoggerCommandMeanwhile(const QByteArray &command, QByteArray &reply, int count, int firstByteTimeoutMs,
-                                    bool *late, const std::function<void()> &meanwhile) override
+    bool sendLoggerCommandMeanwhile(const QByteArray &command, QByteArray &reply, int count,
+                                    int firstByteTimeoutMs, bool *late,
+                                    const std::function<void()> &meanwhile) override
     {
         QElapsedTimer t;
         t.start();
         qint64 workNs = 0;
-        const bool ok = m_link.sendLoggerCommandMeanwhile(command, reply, count, firstByteTimeoutMs, late, [&] {
-            QElapsedTimer w;
-            w.start();
-            meanwhile();
-            workNs = w.nsecsElapsed();
-        });
+        const bool ok =
+            m_link.sendLoggerCommandMeanwhile(command, reply, count, firstByteTimeoutMs, late, [&] {
+                QElapsedTimer w;
+                w.start();
+                meanwhile();
+                workNs = w.nsecsElapsed();
+            });
         const char code = command.at(1);
         // The overlapped work is the caller's; what is left is the wait.
         nanoseconds[code] += t.nsecsElapsed() - workNs;
@@ -168,8 +170,9 @@ struct Road {
     bool start(benchmark::State &st, bool pauses)
     {
         // Line-paced; preloaded events only, no traffic meanwhile.
-        QStringList options{QStringLiteral("--op-scale"), QStringLiteral("0"), QStringLiteral("--preload"),
-                            QString::number(Events), QStringLiteral("--seed"), QStringLiteral("5")};
+        QStringList options{QStringLiteral("--op-scale"), QStringLiteral("0"),
+                            QStringLiteral("--preload"),  QString::number(Events),
+                            QStringLiteral("--seed"),     QStringLiteral("5")};
         if (!pauses)
             options << QStringLiteral("--no-pauses");
         if (!sim.start(options)) {

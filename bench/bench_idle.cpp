@@ -9,8 +9,9 @@
 // QT_QPA_PLATFORM says otherwise (e.g. xcb under Xvfb).
 #include "../tests/link/SimProcess.h"
 #include "../tests/support/FakeMessageService.h"
+#include "collection/EventLogFile.h"
 #include "common/AppState.h"
-#include "events/EventLogFile.h"
+#include "events/DayFileRecord.h"
 #include "site/SiteData.h"
 #include "site/SiteStore.h"
 
@@ -68,7 +69,7 @@ QStringList softwareActions(const QString &appDir)
         if (!file.open(QIODevice::ReadOnly))
             continue;
         EventStruct e;
-        while (EventLogFile::ReadEventRecord(file, e))
+        while (DayFileRecord::read(file, e))
             actions.append(e.ActionText);
     }
     return actions;

@@ -4,11 +4,12 @@
 // run. Memory is the resident size the rows add, per million rows.
 #include "common/AppState.h"
 #include "common/LoggerTime.h"
-#include "events/EventListSave.h"
-#include "events/EventLogFile.h"
-#include "events/EventSearch.h"
-#include "events/FoundEventsModel.h"
-#include "events/ui/TEventsListForm.h"
+#include "events/DayFileRecord.h"
+#include "events/LogFileSelection.h"
+#include "history/EventListSave.h"
+#include "history/EventSearch.h"
+#include "history/FoundEventsModel.h"
+#include "history/ui/TEventsListForm.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -52,7 +53,8 @@ YearOfLogs *logs()
         std::mt19937 random(12345);
         QStringList names;
         for (int i = 0; i < 800; ++i)
-            names.append(i % 5 == 0 ? u"User #%1"_s.arg(i, 3, 10, QLatin1Char('0')) : u"Person %1 Example"_s.arg(i));
+            names.append(i % 5 == 0 ? u"User #%1"_s.arg(i, 3, 10, QLatin1Char('0'))
+                                    : u"Person %1 Example"_s.arg(i));
         const QStringList doors{u"Front Door"_s, u"Back Door"_s, u"Store Room"_s, u"Office"_s, u"Garage"_s};
         const uint8_t kinds[] = {1, 1, 1, 1, 1, 1, 1, 1, 5, 12, 10, 11, 8, 2, 200};
         const QDate first(2025, 1, 1);
@@ -70,21 +72,21 @@ YearOfLogs *logs()
                 // one hour later; keep them on the same day.
                 const int shown = summer ? qMax(0, second - 3600) : second;
                 kvr::EventStruct e;
-                e.Time = kvr::LoggerTime::compose({day.year(), day.month(), day.day(), shown / 3600, shown / 60 % 60,
-                                                   shown % 60, summer});
+                e.Time = kvr::LoggerTime::compose(
+                    {day.year(), day.month(), day.day(), shown / 3600, shown / 60 % 60, shown % 60, summer});
                 e.Kind = kinds[random() % std::size(kinds)];
                 e.Controller = uint8_t(random() % 4);
                 e.Door = uint8_t(random() % 2);
                 e.EventText = e.Kind == 200 ? u"Logger Power Up"_s : names[int(random() % 800)];
                 e.ActionText = e.Kind == 12 ? u"Invalid Code"_s : u"Access Granted"_s;
                 e.DoorText = doors[int(random() % doors.size())];
-                file += kvr::EventLogFile::encodeRecord(e);
+                file += kvr::DayFileRecord::encode(e);
                 if (i % 400 == 0) {
                     kvr::EventStruct s{e.Time, 0, 0, kvr::SoftwareEventKind, u"Logged On"_s, u"admin"_s, {}};
-                    software += kvr::EventLogFile::encodeRecord(s);
+                    software += kvr::DayFileRecord::encode(s);
                 }
             }
-            const QString name = kvr::EventLogFile::fileName(
+            const QString name = kvr::LogFileSelection::fileNameOf(
                 kvr::LoggerTime::compose({day.year(), day.month(), day.day(), 12, 0, 0, false}), 1, Zone, 60);
             QFile out(y->folder + name);
             if (out.open(QIODevice::WriteOnly))
@@ -138,7 +140,7 @@ void BM_PlainRead(benchmark::State &bench)
             if (!file.open(QIODevice::ReadOnly))
                 continue;
             kvr::EventStruct e;
-            while (kvr::EventLogFile::ReadEventRecord(file, e))
+            while (kvr::DayFileRecord::read(file, e))
                 ++records;
         }
         benchmark::DoNotOptimize(records);
@@ -261,7 +263,8 @@ BENCHMARK(BM_ExportCsv)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], "--make-logs") == 0) {
         // The same year of files for trying the program by hand:

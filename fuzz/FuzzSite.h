@@ -1,5 +1,5 @@
 #pragma once
-#include "events/EventDecoder.h"
+#include "collection/EventDecoder.h"
 
 #include <QString>
 

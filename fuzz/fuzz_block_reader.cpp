@@ -5,8 +5,8 @@
 // bytes that really came can disagree.
 #include "FuzzSite.h"
 
+#include "collection/EventRetriever.h"
 #include "common/MainShell.h"
-#include "events/EventRetriever.h"
 #include "link/LoggerChannel.h"
 
 #include <cstddef>

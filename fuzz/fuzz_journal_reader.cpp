@@ -3,7 +3,7 @@
 // entries it reads are a prefix of the file, reading that prefix alone gives
 // the same and nothing after it, and no block is longer than the logger can
 // send.
-#include "events/PendingRecords.h"
+#include "collection/PendingRecords.h"
 
 #include <cstddef>
 #include <cstdint>

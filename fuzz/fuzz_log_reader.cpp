@@ -1,9 +1,9 @@
-// EventLogFile::ReadEventRecord over a whole day file, the way the event
+// DayFileRecord::read over a whole day file, the way the event
 // search reads one: records until the first that is not complete. Every
 // record read takes exactly the bytes its own encoding writes, so the reader
 // and the writer agree on where each record ends, and the reader always
 // moves on.
-#include "events/EventLogFile.h"
+#include "events/DayFileRecord.h"
 
 #include <QBuffer>
 
@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     file.open(QIODevice::ReadOnly);
     qint64 at = 0;
     EventStruct event;
-    while (EventLogFile::ReadEventRecord(file, event)) {
-        const QByteArray record = EventLogFile::encodeRecord(event);
+    while (DayFileRecord::read(file, event)) {
+        const QByteArray record = DayFileRecord::encode(event);
         if (file.pos() - at != record.size() || bytes.mid(at, record.size()) != record)
             __builtin_trap();
         at = file.pos();
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // behind, and the event it hands back is empty.
     if (event.Time != 0 || !event.EventText.isEmpty() || !event.DoorText.isEmpty())
         __builtin_trap();
-    if (EventLogFile::completeLength(bytes) != at)
+    if (DayFileRecord::completeLength(bytes) != at)
         __builtin_trap();
     return 0;
 }

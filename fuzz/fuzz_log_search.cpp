@@ -2,9 +2,9 @@
 // gives must lie inside the input, and the records it gives must be exactly
 // those that the record-by-record reader gives before it stops. Then the
 // same bytes as a log folder's only day file go through the whole search.
-#include "events/EventLogFile.h"
-#include "events/EventSearch.h"
-#include "events/LogFileReader.h"
+#include "events/DayFileRecord.h"
+#include "history/EventSearch.h"
+#include "history/LogFileReader.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -28,11 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     RawEventRecord raw;
     EventStruct one;
     while (reader.next(raw)) {
-        if (!EventLogFile::ReadEventRecord(single, one) || one.Time != raw.Time || one.Kind != raw.Kind ||
+        if (!DayFileRecord::read(single, one) || one.Time != raw.Time || one.Kind != raw.Kind ||
             size_t(one.EventText.size()) != raw.EventText.size())
             std::abort();
     }
-    if (EventLogFile::ReadEventRecord(single, one))
+    if (DayFileRecord::read(single, one))
         std::abort(); // the block reader stopped early
 
     static QTemporaryDir dir;

@@ -1,5 +1,7 @@
 #include "events/LogFileSelection.h"
 
+#include "common/LoggerTime.h"
+
 #include <QDir>
 #include <QHash>
 
@@ -58,6 +60,19 @@ QStringList LogFileSelection::existingPaths(const QString &folder, const QString
             paths.append(dir.filePath(found.value()));
     }
     return paths;
+}
+
+QString LogFileSelection::fileNameOf(uint32_t time, uint8_t kind, const QTimeZone &zone, int dstOffsetMinutes)
+{
+    const QDateTime moment = LoggerTime::toDateTime(time, zone, dstOffsetMinutes);
+    QDate date = moment.date();
+    if (!date.isValid()) {
+        // Without a zone there is no normalised date; the stamp's own fields
+        // still name a file, so the event is not lost.
+        const LoggerTimeFields f = LoggerTime::decompose(time);
+        date = QDate(f.Year, f.Month, 1).addDays(f.Day - 1);
+    }
+    return kind == SoftwareEventKind ? monthFileName(date) : dayFileName(date);
 }
 
 } // namespace kvr

@@ -2,6 +2,9 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QTimeZone>
+
+#include <cstdint>
 
 namespace kvr {
 
@@ -23,6 +26,9 @@ public:
 
     static QString dayFileName(QDate day);
     static QString monthFileName(QDate dayInMonth);
+    // The file an event of this time stamp and kind is filed in: the month
+    // file for the program's own events, else the day file of its local date.
+    static QString fileNameOf(uint32_t time, uint8_t kind, const QTimeZone &zone, int dstOffsetMinutes);
 };
 
 } // namespace kvr

@@ -15,10 +15,11 @@
 //   mount -t tmpfs -o size=1m kvr-ro /mnt/kvr-ro
 //   KVR_REMOUNT_FS=/mnt/kvr-ro build-check/bin/test_full_disk
 #include "FakeMessageService.h"
+#include "collection/EventLogFile.h"
+#include "collection/PendingRecords.h"
 #include "common/AppState.h"
 #include "common/LoggerTime.h"
-#include "events/EventLogFile.h"
-#include "events/PendingRecords.h"
+#include "events/DayFileRecord.h"
 #include "site/SiteDataFile.h"
 #include "site/SiteStore.h"
 #include "support/FixedClock.h"
@@ -72,8 +73,13 @@ struct Program {
     }
     static EventStruct event(int n)
     {
-        return EventStruct{LoggerTime::compose({2026, 3, 7, 12, n / 60, n % 60, false}), 1, 1, 1, u"Event %1"_s.arg(n),
-                           u"Access Granted"_s, u"Front"_s};
+        return EventStruct{LoggerTime::compose({2026, 3, 7, 12, n / 60, n % 60, false}),
+                           1,
+                           1,
+                           1,
+                           u"Event %1"_s.arg(n),
+                           u"Access Granted"_s,
+                           u"Front"_s};
     }
     void startWritten()
     {
@@ -92,7 +98,8 @@ struct Program {
     void startPending()
     {
         pending.reset();
-        pending.emplace([this] { return log.folder(); }, [this](const QString &name) { pendingFailures << name; });
+        pending.emplace([this] { return log.folder(); },
+                        [this](const QString &name) { pendingFailures << name; });
     }
     // The save of "third" and the failed append were reported with their
     // boxes, and the data files are as they were.
@@ -156,7 +163,7 @@ TEST(FullDisk, SavesAndAppendsFailWithTheirBoxesKeepTheFilesAndWorkAgainWhenTher
     p.expectFailuresReportedAndFilesKept();
     QByteArray whole;
     for (const EventStruct &e : expected)
-        whole += EventLogFile::encodeRecord(e);
+        whole += DayFileRecord::encode(e);
     EXPECT_EQ(contents(day), whole);
 
     ASSERT_TRUE(QFile::remove(filler));
@@ -169,7 +176,7 @@ TEST(FullDisk, SavesAndAppendsFailWithTheirBoxesKeepTheFilesAndWorkAgainWhenTher
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EventStruct e;
     QList<EventStruct> records;
-    while (EventLogFile::ReadEventRecord(f, e))
+    while (DayFileRecord::read(f, e))
         records.append(e);
     EXPECT_EQ(records, expected);
     EXPECT_EQ(f.pos(), f.size());
@@ -207,7 +214,8 @@ TEST(ReadOnlyDisk, SavesAppendsAndKeptBlocksFailWithTheirNoticesKeepTheFilesAndW
     p.site->Users[0].Name = u"third"_s;
     EXPECT_FALSE(p.store.SaveSiteData());
     EXPECT_FALSE(p.log.AppendEventToFile(Program::event(2)));
-    EXPECT_FALSE(p.pending->keepBlock(block, false)) << "a block that cannot be kept is not to be acknowledged";
+    EXPECT_FALSE(p.pending->keepBlock(block, false))
+        << "a block that cannot be kept is not to be acknowledged";
     p.expectFailuresReportedAndFilesKept();
     EXPECT_EQ(p.pendingFailures, QStringList{PendingRecords::fileName()});
     EXPECT_EQ(contents(p.day()), dayBefore);
@@ -219,7 +227,7 @@ TEST(ReadOnlyDisk, SavesAppendsAndKeptBlocksFailWithTheirNoticesKeepTheFilesAndW
     EXPECT_TRUE(p.pending->keepBlock(block, false));
     EXPECT_TRUE(p.messages.shown.isEmpty());
     EXPECT_TRUE(p.messages.notices.isEmpty());
-    EXPECT_EQ(contents(p.day()), dayBefore + EventLogFile::encodeRecord(Program::event(2)));
+    EXPECT_EQ(contents(p.day()), dayBefore + DayFileRecord::encode(Program::event(2)));
 }
 
 } // namespace

@@ -20,18 +20,20 @@
 //
 //   crash_explorer [--blocks N] [--records N] [--verbose] [--ops]
 // Exit status 0 when every state holds.
-#include "../events/CollectingProgram.h"
+#include "../collection/CollectingProgram.h"
 #include "support/FakeMessageService.h"
 #include "support/FakeShell.h"
 #include "support/FixedClock.h"
 #include "support/MemoryFileOps.h"
 
+#include "collection/EventDecoder.h"
+#include "collection/EventLog.h"
+#include "collection/EventLogFile.h"
+#include "events/LogFileSelection.h"
+#include "collection/EventRetriever.h"
 #include "common/AppState.h"
-#include "events/EventDecoder.h"
+#include "events/DayFileRecord.h"
 #include "events/EventListModel.h"
-#include "events/EventLog.h"
-#include "events/EventLogFile.h"
-#include "events/EventRetriever.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -81,7 +83,7 @@ std::map<int, int> filedRecords(const QMap<QString, QByteArray> &files, int &for
         buffer.setData(it.value());
         buffer.open(QIODevice::ReadOnly);
         EventStruct e;
-        while (EventLogFile::ReadEventRecord(buffer, e)) {
+        while (DayFileRecord::read(buffer, e)) {
             const uint32_t since = e.Time - EventTime;
             if (e.Time >= EventTime && since % Step == 0)
                 ++counts[int(since / Step)];
@@ -105,7 +107,8 @@ QList<QByteArray> contentsAfterCut(const Inode &inode)
     if (inode.now == inode.synced)
         return options;
     qsizetype common = 0;
-    while (common < inode.now.size() && common < inode.synced.size() && inode.now[common] == inode.synced[common])
+    while (common < inode.now.size() && common < inode.synced.size() &&
+           inode.now[common] == inode.synced[common])
         ++common;
     options.append(inode.synced);
     options.append(inode.now.left(common));
@@ -161,7 +164,7 @@ private:
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
         EventStruct e;
-        while (EventLogFile::ReadEventRecord(buffer, e))
+        while (DayFileRecord::read(buffer, e))
             numbers.append(int((e.Time - EventTime) / Step));
         return numbers;
     }
@@ -318,8 +321,8 @@ private:
         m_figures.missing += missing > 0;
         m_figures.twice += twice > 0;
         m_figures.foreign += foreign > 0;
-        const QString what = u"before operation %1: %2 acknowledged missing, %3 twice, %4 never handed out"_s.arg(
-                                 m_figures.crashPoints - 1)
+        const QString what = u"before operation %1: %2 acknowledged missing, %3 twice, %4 never handed out"_s
+                                 .arg(m_figures.crashPoints - 1)
                                  .arg(missing)
                                  .arg(twice)
                                  .arg(foreign);
@@ -333,8 +336,8 @@ private:
     QMap<QString, int> m_names;  // what the program sees
     QMap<QString, int> m_synced; // what the folders' last syncs keep
     QList<NameChange> m_unsyncedNames;
-    std::set<int> m_expected;  // on the disk before the run, or acknowledged
-    QSet<int> m_beingFiled;    // appended since the journal's last done entry
+    std::set<int> m_expected; // on the disk before the run, or acknowledged
+    QSet<int> m_beingFiled;   // appended since the journal's last done entry
     std::map<int, int> m_blockOf;
     QSet<QByteArray> m_seen;
     Figures m_figures;
@@ -370,9 +373,9 @@ int main(int argc, char **argv)
         e.Time = timeOf(n);
         e.Kind = 4;
         e.EventText = u"Earlier"_s;
-        earlier += EventLogFile::encodeRecord(e);
+        earlier += DayFileRecord::encode(e);
     }
-    const QString firstDay = Logs + u'/' + EventLogFile::fileName(timeOf(0), 4, QTimeZone::utc(), 0);
+    const QString firstDay = Logs + u'/' + LogFileSelection::fileNameOf(timeOf(0), 4, QTimeZone::utc(), 0);
     MemoryFileOps disk;
     disk.folders = {u"/kvr"_s, Logs};
     disk.files[firstDay] = earlier;
@@ -426,7 +429,7 @@ int main(int argc, char **argv)
         buffer.setData(op.bytes);
         buffer.open(QIODevice::ReadOnly);
         EventStruct e;
-        if (!EventLogFile::ReadEventRecord(buffer, e) || e.Time != timeOf(failing))
+        if (!DayFileRecord::read(buffer, e) || e.Time != timeOf(failing))
             return false;
         failed = true;
         return true;
@@ -436,8 +439,9 @@ int main(int argc, char **argv)
     disk.failAppend = {};
 
     if (listOps) {
-        static const char *const kinds[] = {"append", "truncate", "create", "sync", "sync folder", "rename",
-                                            "make folder", "'G' reached the logger"};
+        static const char *const kinds[] = {
+            "append",      "truncate", "create",      "sync",
+            "sync folder", "rename",   "make folder", "'G' reached the logger"};
         for (qsizetype i = 0; i < disk.ops.size(); ++i) {
             const MemoryFileOps::Op &op = disk.ops[i];
             std::printf("%4lld %s %s %s %lld bytes %s\n", static_cast<long long>(i), kinds[int(op.kind)],
@@ -450,9 +454,10 @@ int main(int argc, char **argv)
     std::printf("run: %d blocks of %d records, fetch %s, waiting events %s, %lld file operations\n", blocks,
                 perBlock, fetched ? "ok" : "failed", filed ? "filed" : "still waiting",
                 static_cast<long long>(disk.ops.size()));
-    std::printf("crash points %ld, states explored %ld, failing %ld (acknowledged missing %ld, filed twice %ld, "
-                "never handed out %ld); states with the block being filed twice %ld\n",
-                f.crashPoints, f.states, f.failing, f.missing, f.twice, f.foreign, f.duplicatesAllowed);
+    std::printf(
+        "crash points %ld, states explored %ld, failing %ld (acknowledged missing %ld, filed twice %ld, "
+        "never handed out %ld); states with the block being filed twice %ld\n",
+        f.crashPoints, f.states, f.failing, f.missing, f.twice, f.foreign, f.duplicatesAllowed);
     if (!f.firstFailure.isEmpty())
         std::printf("first failing state: %s\n", qPrintable(f.firstFailure));
     return f.failing == 0 && fetched && filed ? 0 : 1;

@@ -15,10 +15,11 @@
 // Exit status 0 when every check held. The writer is this program itself,
 // started with --writer save|append DIR.
 #include "FakeMessageService.h"
+#include "collection/EventLogFile.h"
 #include "common/AppState.h"
 #include "common/Clock.h"
 #include "common/LoggerTime.h"
-#include "events/EventLogFile.h"
+#include "events/DayFileRecord.h"
 #include "site/SiteDataFile.h"
 #include "site/SiteStore.h"
 
@@ -52,7 +53,8 @@ std::unique_ptr<SiteData> baseSite()
     auto site = std::make_unique<SiteData>();
     SiteDataFile::setDefaults(*site);
     for (int i = 0; i < Operators; ++i)
-        site->Operators.push_back({u"op%1"_s.arg(QString::number(i).rightJustified(2, u'0')), u"pw%1x"_s.arg(i), uint8_t(1 + i % 3)});
+        site->Operators.push_back({u"op%1"_s.arg(QString::number(i).rightJustified(2, u'0')),
+                                   u"pw%1x"_s.arg(i), uint8_t(1 + i % 3)});
     for (int u = 0; u < Users; ++u) {
         UserStruct &user = site->Users[size_t(u)];
         user.Name = u"User %1"_s.arg(u);
@@ -125,13 +127,13 @@ LogContent readLogs(const QString &dir)
         if (!file.open(QIODevice::ReadOnly))
             continue;
         const QByteArray bytes = file.readAll();
-        const qint64 whole = EventLogFile::completeLength(bytes);
+        const qint64 whole = DayFileRecord::completeLength(bytes);
         if (whole < bytes.size())
             ++content.tails;
         file.seek(0);
         EventStruct event;
         int previous = -1;
-        while (EventLogFile::ReadEventRecord(file, event)) {
+        while (DayFileRecord::read(file, event)) {
             const int n = numberOf(event);
             if (n < 0 || event != appendedEvent(n) || n <= previous)
                 content.problems << u"%1: record out of place after %2"_s.arg(name).arg(previous);
@@ -255,11 +257,13 @@ Tally saveCampaign(const QString &dir, int rounds, QRandomGenerator &dice)
         if (generation < lastSaved || generation > lastSaved + 1)
             fail(tally, r, u"generation %1 read, %2 was reported saved"_s.arg(generation).arg(lastSaved));
         else
-            ++tally.counts[generation == lastSaved ? u"last saved generation"_s : u"generation being saved"_s];
+            ++tally
+                  .counts[generation == lastSaved ? u"last saved generation"_s : u"generation being saved"_s];
         // A save that was complete but not yet reported is where the next
         // writer goes on from.
         lastSaved = qMax(lastSaved, generation);
-        const QStringList others = QDir(dir).entryList(QDir::Files).filter(QRegularExpression(u"^(?!KVR\\.(DAT|BAK|BK2)$)"_s));
+        const QStringList others =
+            QDir(dir).entryList(QDir::Files).filter(QRegularExpression(u"^(?!KVR\\.(DAT|BAK|BK2)$)"_s));
         if (!others.isEmpty())
             tally.counts[u"other files in the folder at the end"_s] = int(others.size());
     }

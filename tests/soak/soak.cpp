@@ -25,16 +25,17 @@
 #include "ConnectionTick.h"
 #include "FakeMessageService.h"
 #include "QuietConnectionView.h"
+#include "collection/EventDecoder.h"
+#include "collection/EventLog.h"
+#include "collection/EventLogFile.h"
+#include "collection/EventRetriever.h"
+#include "collection/EventsTimerTick.h"
 #include "common/AppState.h"
 #include "common/Clock.h"
 #include "common/MainShell.h"
 #include "controllers/LoggerControllerFetch.h"
-#include "events/EventDecoder.h"
+#include "events/DayFileRecord.h"
 #include "events/EventListModel.h"
-#include "events/EventLog.h"
-#include "events/EventLogFile.h"
-#include "events/EventRetriever.h"
-#include "events/EventsTimerTick.h"
 #include "link/ConnectionView.h"
 #include "link/LoggerConnection.h"
 #include "link/LoggerLink.h"
@@ -141,7 +142,8 @@ double cpuSeconds()
 {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 uint32_t stampOf(const QByteArray &raw)
@@ -180,9 +182,9 @@ struct Comparison {
     qint64 delivered = 0;
     qint64 notDecoding = 0; // records the decoder drops: never filed
     qint64 found = 0;
-    qint64 different = 0;   // a record of the same time filed with other fields
+    qint64 different = 0; // a record of the same time filed with other fields
     qint64 missing = 0;
-    qint64 surplus = 0;     // filed more often than delivered (blocks handed out again)
+    qint64 surplus = 0; // filed more often than delivered (blocks handed out again)
     QStringList examples;
     QStringList surplusExamples; // the first of those, by time
 };
@@ -192,7 +194,8 @@ struct Comparison {
 // them of the logger's bytes over the site at the end. An event of a user
 // whose name the program did not have yet when it filed it reads "User #"
 // and the number: that reading counts as well.
-Comparison compareWithFiles(const SiteData &site, const std::vector<QByteArray> &delivered, const QString &logsDir)
+Comparison compareWithFiles(const SiteData &site, const std::vector<QByteArray> &delivered,
+                            const QString &logsDir)
 {
     NoSync noSync;
     auto named = std::make_unique<SiteData>(site);
@@ -212,7 +215,7 @@ Comparison compareWithFiles(const SiteData &site, const std::vector<QByteArray> 
         if (!f.open(QIODevice::ReadOnly))
             continue;
         EventStruct e;
-        while (EventLogFile::ReadEventRecord(f, e))
+        while (DayFileRecord::read(f, e))
             if (e.Kind != SoftwareEventKind)
                 ++filed[fieldsOf(e)];
     }
@@ -224,7 +227,8 @@ Comparison compareWithFiles(const SiteData &site, const std::vector<QByteArray> 
         ++c.delivered;
         const auto *bytes = reinterpret_cast<const uint8_t *>(raw.constData());
         EventStruct withNames, withoutNames;
-        if (!namedDecoder.DecodeEvent(bytes, withNames) || !namelessDecoder.DecodeEvent(bytes, withoutNames)) {
+        if (!namedDecoder.DecodeEvent(bytes, withNames) ||
+            !namelessDecoder.DecodeEvent(bytes, withoutNames)) {
             ++c.notDecoding;
             continue;
         }
@@ -271,7 +275,7 @@ Comparison compareWithFiles(const SiteData &site, const std::vector<QByteArray> 
             --c.surplus;
             if (c.examples.size() < 20)
                 c.examples << u"%1 is %2, filed as %3"_s.arg(QString::fromLatin1(raw.toHex()), expected,
-                                                            sameTime.takeFirst());
+                                                             sameTime.takeFirst());
             else
                 sameTime.removeFirst();
         } else {
@@ -304,7 +308,8 @@ void printComparison(const Comparison &c)
 int compareOnly(const QString &appDir, const QString &deliveredPath)
 {
     auto site = std::make_unique<SiteData>();
-    if (!SiteDataFile::load(*site, appDir + u"/KVR.DAT"_s) && !SiteDataFile::load(*site, appDir + u"/KVR.BAK"_s)) {
+    if (!SiteDataFile::load(*site, appDir + u"/KVR.DAT"_s) &&
+        !SiteDataFile::load(*site, appDir + u"/KVR.BAK"_s)) {
         std::fprintf(stderr, "soak: cannot read the data file in %s\n", qPrintable(appDir));
         return 2;
     }
@@ -368,28 +373,36 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption eventsOpt(u"events"_s, u"Events to collect (default 100000)."_s, u"N"_s, u"100000"_s);
+    const QCommandLineOption eventsOpt(u"events"_s, u"Events to collect (default 100000)."_s, u"N"_s,
+                                       u"100000"_s);
     const QCommandLineOption rateOpt(u"rate"_s, u"Logger traffic, events a minute (default 6000)."_s, u"N"_s,
                                      u"6000"_s);
-    const QCommandLineOption faultOpt(u"fault-rate"_s, u"Percent of frames each line fault strikes (default 3)."_s,
-                                      u"P"_s, u"3"_s);
+    const QCommandLineOption faultOpt(
+        u"fault-rate"_s, u"Percent of frames each line fault strikes (default 3)."_s, u"P"_s, u"3"_s);
     const QCommandLineOption unplugsOpt(u"unplugs"_s, u"Unplug and replug cycles (default 10)."_s, u"N"_s,
                                         u"10"_s);
     const QCommandLineOption unplugMsOpt(u"unplug-ms"_s, u"How long each unplug lasts (default 3000)."_s,
                                          u"MS"_s, u"3000"_s);
-    const QCommandLineOption rebootsOpt(u"reboots"_s, u"Logger restarts between a block and its acknowledgement (default 5)."_s,
-                                        u"N"_s, u"5"_s);
-    const QCommandLineOption minutesOpt(u"minutes"_s, u"Stop collecting after M minutes at the latest (default 0: no limit)."_s,
-                                        u"M"_s, u"0"_s);
-    const QCommandLineOption noPaceOpt(u"no-pace"_s, u"The logger answers at once instead of at 115200 baud."_s);
-    const QCommandLineOption seedOpt(u"seed"_s, u"Seed of the traffic and the faults (default 1)."_s, u"S"_s, u"1"_s);
-    const QCommandLineOption dirOpt(u"dir"_s, u"Keep the program's folder and the record in DIR."_s, u"DIR"_s);
-    const QCommandLineOption compareOpt(u"compare"_s, u"Only compare the records of --delivered with the day files of the program in APPDIR."_s,
-                                        u"APPDIR"_s);
-    const QCommandLineOption deliveredOpt(u"delivered"_s, u"The logger's delivered records, 20 hex digits a line."_s,
-                                          u"FILE"_s);
-    parser.addOptions({eventsOpt, rateOpt, faultOpt, unplugsOpt, unplugMsOpt, rebootsOpt, minutesOpt, noPaceOpt, seedOpt, dirOpt,
-                       compareOpt, deliveredOpt});
+    const QCommandLineOption rebootsOpt(
+        u"reboots"_s, u"Logger restarts between a block and its acknowledgement (default 5)."_s, u"N"_s,
+        u"5"_s);
+    const QCommandLineOption minutesOpt(
+        u"minutes"_s, u"Stop collecting after M minutes at the latest (default 0: no limit)."_s, u"M"_s,
+        u"0"_s);
+    const QCommandLineOption noPaceOpt(u"no-pace"_s,
+                                       u"The logger answers at once instead of at 115200 baud."_s);
+    const QCommandLineOption seedOpt(u"seed"_s, u"Seed of the traffic and the faults (default 1)."_s, u"S"_s,
+                                     u"1"_s);
+    const QCommandLineOption dirOpt(u"dir"_s, u"Keep the program's folder and the record in DIR."_s,
+                                    u"DIR"_s);
+    const QCommandLineOption compareOpt(
+        u"compare"_s,
+        u"Only compare the records of --delivered with the day files of the program in APPDIR."_s,
+        u"APPDIR"_s);
+    const QCommandLineOption deliveredOpt(
+        u"delivered"_s, u"The logger's delivered records, 20 hex digits a line."_s, u"FILE"_s);
+    parser.addOptions({eventsOpt, rateOpt, faultOpt, unplugsOpt, unplugMsOpt, rebootsOpt, minutesOpt,
+                       noPaceOpt, seedOpt, dirOpt, compareOpt, deliveredOpt});
     parser.process(app);
     if (parser.isSet(compareOpt))
         return compareOnly(parser.value(compareOpt), parser.value(deliveredOpt));
@@ -407,8 +420,9 @@ int main(int argc, char **argv)
     const QString ledgerPath = root + u"/ledger.txt"_s;
     QFile::remove(ledgerPath);
 
-    QStringList simArgs = {u"--op-scale"_s, u"0"_s, u"--seed"_s, parser.value(seedOpt), u"--rate"_s,
-                           QString::number(rate), u"--record"_s, ledgerPath};
+    QStringList simArgs = {u"--op-scale"_s,       u"0"_s,      u"--seed"_s,
+                           parser.value(seedOpt), u"--rate"_s, QString::number(rate),
+                           u"--record"_s,         ledgerPath};
     if (parser.isSet(noPaceOpt))
         simArgs << u"--no-pace"_s;
     for (const char *kind : {"noreply", "wrongreply", "noack", "short", "badsum", "late", "slow", "garbage"})
@@ -553,7 +567,7 @@ int main(int argc, char **argv)
         if (!f.open(QIODevice::ReadOnly))
             continue;
         EventStruct e;
-        while (EventLogFile::ReadEventRecord(f, e))
+        while (DayFileRecord::read(f, e))
             if (e.Kind != SoftwareEventKind) {
                 ++inFiles[e.Time];
                 ++filed;
@@ -591,8 +605,8 @@ int main(int argc, char **argv)
     std::printf("back online after a replug (ms):");
     for (qint64 ms : backOnline)
         std::printf(" %lld", ms);
-    std::printf("  [%zu of %d replugs; not online again within a minute: %d]\n", backOnline.size(), unplugsDone,
-                notBackOnline);
+    std::printf("  [%zu of %d replugs; not online again within a minute: %d]\n", backOnline.size(),
+                unplugsDone, notBackOnline);
     std::printf("RSS every 30 s (kB):");
     for (long kb : rssSamples)
         std::printf(" %ld", kb);

@@ -2,7 +2,7 @@
 // The tick's view of the connection, forwarded to a real LoggerConnection:
 // what the main window's event handlers give the tick, for tests and the
 // soak that run the tick without the window.
-#include "events/EventsTimerTick.h"
+#include "collection/EventsTimerTick.h"
 #include "link/LoggerConnection.h"
 
 namespace kvr::test {

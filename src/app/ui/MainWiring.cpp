@@ -2,43 +2,43 @@
 
 #include "access/AccessTable.h"
 #include "access/ui/AccessHandlers.h"
+#include "app/ui/TMainForm.h"
+#include "collection/EventLog.h"
+#include "collection/EventLogFile.h"
+#include "collection/ui/EventHandlers.h"
 #include "common/AppState.h"
 #include "common/Clock.h"
 #include "common/IniFile.h"
 #include "common/ui/PanelStatusBar.h"
-#include "app/ui/TMainForm.h"
 #include "controllers/ControllerErrorReport.h"
 #include "controllers/ui/ControllersHandlers.h"
 #include "events/EventListModel.h"
-#include "events/EventLog.h"
-#include "events/EventLogFile.h"
-#include "events/FoundEventsModel.h"
 #include "events/ui/DisplayHandlers.h"
-#include "events/ui/SearchHandlers.h"
-#include "site/ui/UsersHandlers.h"
-#include "site/ui/UsersPrintout.h"
-#include "events/ui/EventHandlers.h"
-#include "events/ui/EventsPrinting.h"
-#include "printing/ui/ListPrinting.h"
-#include "events/ui/TEventsListForm.h"
-#include "printing/ui/QtPrintTarget.h"
 #include "help/ui/TAboutBox.h"
 #include "help/ui/THelpForm.h"
+#include "history/FoundEventsModel.h"
+#include "history/ui/EventsPrinting.h"
+#include "history/ui/SearchHandlers.h"
+#include "history/ui/TEventsListForm.h"
 #include "link/LoggerConnection.h"
 #include "link/LoggerLink.h"
 #include "link/ui/LinkHandlers.h"
+#include "printing/ui/ListPrinting.h"
+#include "printing/ui/QtPrintTarget.h"
 #include "site/SiteStore.h"
 #include "site/UserTransfer.h"
+#include "site/ui/UsersHandlers.h"
+#include "site/ui/UsersPrintout.h"
 
 #include <QAction>
-#include <QScreen>
-#include <QWindow>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScreen>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 #include <algorithm>
 #include <array>
 
@@ -77,7 +77,8 @@ MainWindowSettings MainWiring::currentWindowSettings() const
     const Qt::WindowStates s = m_form.windowState();
     const bool normal = !(s & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
     const QRect client = m_form.normalGeometry().isValid() ? m_form.normalGeometry() : m_form.geometry();
-    const QRect r = client.marginsAdded(normal || m_normalMargins.isNull() ? frameMargins() : m_normalMargins);
+    const QRect r =
+        client.marginsAdded(normal || m_normalMargins.isNull() ? frameMargins() : m_normalMargins);
     w.Top = r.top();
     w.Left = r.left();
     w.Width = r.width();
@@ -105,7 +106,8 @@ void MainWiring::placeWindow()
     if (const QScreen *screen = m_form.screen()) {
         const QRect available = screen->availableGeometry();
         frame.moveCenter(available.center());
-        frame.moveTopLeft(QPoint(std::max(frame.left(), available.left()), std::max(frame.top(), available.top())));
+        frame.moveTopLeft(
+            QPoint(std::max(frame.left(), available.left()), std::max(frame.top(), available.top())));
     }
     m_form.move(frame.topLeft());
 }
@@ -194,8 +196,8 @@ void MainWiring::FormCreate()
         return ReportControllerErrors(mc.messages, mc.site, index, reply);
     };
     m_users = std::make_unique<UsersHandlers>(
-        UsersHandlers::Context{ctx.state, ctx.site, ctx.messages, ctx.fileDialogs, ctx.clock}, f, m_link->link(),
-        *m_siteStore, *m_settings, &f, userServices);
+        UsersHandlers::Context{ctx.state, ctx.site, ctx.messages, ctx.fileDialogs, ctx.clock}, f,
+        m_link->link(), *m_siteStore, *m_settings, &f, userServices);
     ControllersHandlers::Hooks controllerHooks;
     controllerHooks.transfers.reportControllerErrors = [this](int slot, const QByteArray &reply) {
         MainContext &mc = m_form.context();
@@ -212,8 +214,8 @@ void MainWiring::FormCreate()
     controllerHooks.transfers.saveSiteData = [this] { m_siteStore->SaveSiteData(); };
     controllerHooks.readSendSettingsChecked = [this] { return m_settings->readSendSettingsChecked(); };
     controllerHooks.writeSendSettingsChecked = [this](bool on) { m_settings->writeSendSettingsChecked(on); };
-    m_controllers = std::make_unique<ControllersHandlers>(ctx.state, ctx.site, m_link->link(), f, ctx.messages,
-                                                          &f, controllerHooks);
+    m_controllers = std::make_unique<ControllersHandlers>(ctx.state, ctx.site, m_link->link(), f,
+                                                          ctx.messages, &f, controllerHooks);
     connect(m_link.get(), &LinkHandlers::loggerItemsEnabledChanged, this,
             [this](bool online) { m_controllers->SetLoggerOnline(online); });
     connectCommands();
@@ -259,7 +261,8 @@ void MainWiring::connectCommands()
     onLoggerCommand(MainCommand::SendSettingsToLogger,
                     [this] { m_controllers->SendSettingsToLoggerMenuItemClick(); });
     onCommand(MainCommand::HelpContents, [this] { THelpForm::showContents(&m_form); });
-    onCommand(MainCommand::HelpAbout, [this] { TAboutBox::showAbout(&m_form, m_form.context().state.AppDir); });
+    onCommand(MainCommand::HelpAbout,
+              [this] { TAboutBox::showAbout(&m_form, m_form.context().state.AppDir); });
 
     connect(m_form.GetEventsTimer, &QTimer::timeout, this, [this] { m_events->GetEventsTimerTimer(); });
     connect(m_form.FlashOfflineTimer, &QTimer::timeout, this, [this] { m_link->FlashOfflineTimerTimer(); });

@@ -6,13 +6,13 @@
 #include "access/ui/TDisplayOperatorsForm.h"
 #include "access/ui/TEditOperatorForm.h"
 #include "access/ui/TLoginBox.h"
+#include "app/ui/TMainForm.h"
+#include "collection/EventLogFile.h"
+#include "collection/ui/TGetEventsForm.h"
 #include "common/AppState.h"
 #include "common/BuildConfig.h"
 #include "common/FileDialogs.h"
-#include "app/ui/TMainForm.h"
 #include "events/EventListModel.h"
-#include "events/EventLogFile.h"
-#include "events/ui/TGetEventsForm.h"
 #include "help/HelpPages.h"
 #include "help/ui/TAboutBox.h"
 #include "help/ui/THelpForm.h"
@@ -20,9 +20,10 @@
 #include "site/SiteStore.h"
 
 #include "FakeMessageService.h"
-#include "ScriptedFileDialogs.h"
 #include "FixedClock.h"
 #include "ModalScript.h"
+#include "ScriptedFileDialogs.h"
+#include "events/DayFileRecord.h"
 
 #include <QAction>
 #include <QApplication>
@@ -202,7 +203,7 @@ struct MainWindowAccessFixture : ::testing::Test {
         if (!file.open(QIODevice::ReadOnly))
             return {u"(no file)"_s};
         EventStruct e;
-        while (EventLogFile::ReadEventRecord(file, e))
+        while (DayFileRecord::read(file, e))
             if (wanted(e))
                 out << e.EventText + u": "_s + e.ActionText;
         return out;
@@ -401,8 +402,9 @@ void typeHeld(const QString &word, Qt::KeyboardModifiers held)
     QWidget *target = QApplication::focusWidget();
     ASSERT_NE(target, nullptr);
     Qt::KeyboardModifiers down;
-    const std::pair<Qt::Key, Qt::KeyboardModifier> modifierKeys[] = {
-        {Qt::Key_Shift, Qt::ShiftModifier}, {Qt::Key_Control, Qt::ControlModifier}, {Qt::Key_Alt, Qt::AltModifier}};
+    const std::pair<Qt::Key, Qt::KeyboardModifier> modifierKeys[] = {{Qt::Key_Shift, Qt::ShiftModifier},
+                                                                     {Qt::Key_Control, Qt::ControlModifier},
+                                                                     {Qt::Key_Alt, Qt::AltModifier}};
     for (const auto &[key, modifier] : modifierKeys) {
         if (!held.testFlag(modifier))
             continue;

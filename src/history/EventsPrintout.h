@@ -1,0 +1,28 @@
+#pragma once
+#include "printing/ListPrintout.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+class QAbstractItemModel;
+
+namespace kvr {
+
+// The printout of the events window: the five visible columns of its rows in
+// window order, no headings, each page headed with the search period.
+class EventsPrintout {
+public:
+    static inline const QString JobTitle = QStringLiteral("KVR Events");
+
+    // `rows`: Date & Time, Event, Action, Controller, Door of each row.
+    static ListPrintout build(const QList<QStringList> &rows, const QDateTime &from, const QDateTime &to,
+                              const QLocale &locale = QLocale::system());
+    // The display texts of the five columns of every row of an event list.
+    static QList<QStringList> rowsOf(const QAbstractItemModel &model);
+    // "KVR Events Listing from <date> hh:mm to <date> hh:mm", dates in the
+    // locale's short format.
+    static QString title(const QDateTime &from, const QDateTime &to,
+                         const QLocale &locale = QLocale::system());
+};
+
+} // namespace kvr

@@ -1,0 +1,112 @@
+#include "history/FoundEventsModel.h"
+
+#include "common/AppState.h"
+
+#include <QLocale>
+
+namespace kvr {
+
+namespace {
+
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
+
+} // namespace
+
+FoundEventsModel::FoundEventsModel(const AppState &state, FoundEvents events, QObject *parent)
+    : QAbstractTableModel(parent), m_state(state), m_events(std::move(events))
+{
+}
+
+QString FoundEventsModel::dateTimeText(int row) const
+{
+    const qint64 wall = m_events[size_t(row)].wallSecs;
+    const qint64 day = floorDiv(wall, 86400);
+    const int secs = int(wall - day * 86400);
+    if (day != m_cachedDay) {
+        m_cachedDay = day;
+        m_cachedDate = QLocale::system().toString(QDate(1970, 1, 1).addDays(day), QLocale::ShortFormat);
+    }
+    QString text;
+    text.reserve(m_cachedDate.size() + 9);
+    const auto two = [&text](int v) {
+        text.append(QChar(u'0' + v / 10));
+        text.append(QChar(u'0' + v % 10));
+    };
+    text.append(m_cachedDate);
+    text.append(QLatin1Char(' '));
+    two(secs / 3600);
+    text.append(QLatin1Char(':'));
+    two(secs / 60 % 60);
+    text.append(QLatin1Char(':'));
+    two(secs % 60);
+    return text;
+}
+
+QString FoundEventsModel::cellText(int row, int column) const
+{
+    const FoundEvent &e = m_events[size_t(row)];
+    switch (column) {
+    case EventListModel::DateTimeColumn:
+        return dateTimeText(row);
+    case EventListModel::EventColumn:
+        return m_events.texts.text(e.eventText);
+    case EventListModel::ActionColumn:
+        return m_events.texts.text(e.actionText);
+    case EventListModel::ControllerColumn:
+        return EventListModel::controllerText(e.kind, e.controller);
+    case EventListModel::DoorColumn:
+        return m_events.texts.text(e.doorText);
+    default:
+        return {};
+    }
+}
+
+void FoundEventsModel::refreshAppearance()
+{
+    if (!m_events.empty())
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, EventListModel::ColumnCount - 1));
+}
+
+int FoundEventsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_events.size());
+}
+
+int FoundEventsModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : EventListModel::ColumnCount;
+}
+
+QVariant FoundEventsModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const FoundEvent &e = m_events[size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+        return cellText(index.row(), index.column());
+    case Qt::ForegroundRole:
+        return EventListModel::foreground(m_state, e.colourClass, index.column());
+    case Qt::FontRole:
+        return m_state.DisplayFont;
+    case EventListModel::ColourClassRole:
+        return int(e.colourClass);
+    case EventListModel::MomentRole:
+        return e.moment;
+    default:
+        return {};
+    }
+}
+
+QVariant FoundEventsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    return section >= 0 && section < EventListModel::ColumnCount ? EventListModel::caption(section)
+                                                                 : QVariant();
+}
+
+} // namespace kvr
