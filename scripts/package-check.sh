@@ -17,7 +17,7 @@ skip() { echo "skip: $*"; }
 
 command -v cmake >/dev/null || { echo "cmake missing"; exit 77; }
 # A build of the test programs alone has nothing to install.
-for f in bin/kvr bin/kvr1-sim packaging/kvr.1.gz; do
+for f in bin/kvr bin/kvr-collector bin/kvr1-sim packaging/kvr.1.gz; do
   [[ -e $build/$f ]] || { echo "skip: $build/$f not built (build the targets kvr, kvr1-sim and kvr_package_files)"; exit 77; }
 done
 root=$work/root
@@ -29,14 +29,19 @@ fi
 # 1. The file list, exactly.
 expected=(
   usr/bin/kvr
+  usr/bin/kvr-collector
   usr/bin/kvr1-sim
+  usr/lib/systemd/system/kvr-collector.service
+  usr/lib/sysusers.d/kvr.conf
   usr/lib/udev/rules.d/70-kvr1-adapter.rules
+  usr/sbin/kvr-unattended
   usr/share/applications/kvr.desktop
   usr/share/doc/kvr/changelog.gz
   usr/share/doc/kvr/copyright
   usr/share/doc/kvr/kvr.conf.example
   usr/share/doc/kvr/packaging.md
   usr/share/icons/hicolor/scalable/apps/kvr.svg
+  usr/share/man/man1/kvr-collector.1.gz
   usr/share/man/man1/kvr.1.gz
   usr/share/man/man1/kvr1-sim.1.gz
   usr/share/metainfo/com.example.calvex.kvr.metainfo.xml
@@ -50,12 +55,12 @@ if ! diff -u "$work/expected" "$work/actual" >"$work/list.diff"; then
   fail "installed files differ from the expected list:"
   cat "$work/list.diff"
 fi
-for f in usr/bin/kvr usr/bin/kvr1-sim; do
+for f in usr/bin/kvr usr/bin/kvr-collector usr/bin/kvr1-sim usr/sbin/kvr-unattended; do
   [[ -x $root/$f ]] || fail "$f is not executable"
 done
 # Nothing but the programs may be executable, and nothing writable by others.
 while IFS= read -r f; do fail "$f: unexpected mode"; done < <(
-  cd "$root" && find . -type f \( -perm /o+w -o \( -perm /a+x ! -path './usr/bin/*' \) \) | sed 's|^\./||')
+  cd "$root" && find . -type f \( -perm /o+w -o \( -perm /a+x ! -path './usr/bin/*' ! -path './usr/sbin/*' \) \) | sed 's|^\./||')
 
 # 2. The PNG icons are the size their folder says.
 if command -v identify >/dev/null; then
@@ -102,7 +107,7 @@ fi
 [[ $(basename "$rule") < 73 ]] || fail "udev rule sorts after 73-seat-late.rules"
 
 # 6. The manual pages: gzip streams without time stamps, formatting without warnings.
-for page in kvr kvr1-sim; do
+for page in kvr kvr1-sim kvr-collector; do
   gz=$root/usr/share/man/man1/$page.1.gz
   gzip -t "$gz" || { fail "$page.1.gz is no gzip file"; continue; }
   zcat "$gz" | grep -q '^\.TH' || fail "$page.1 has no .TH line"
@@ -115,7 +120,27 @@ for page in kvr kvr1-sim; do
   fi
 done
 
-# 7. The package itself, when one is given.
+# 7. The collector's service: the unit as systemd reads it, the account it
+# runs under, and the command that turns it on.
+unit=$root/usr/lib/systemd/system/kvr-collector.service
+grep -qx 'User=kvr' "$unit" || fail "the collector's unit does not run it as kvr"
+grep -qx 'ExecStart=/usr/bin/kvr-collector --data-folder /var/lib/kvr' "$unit" || fail "unit: ExecStart"
+grep -qx 'u kvr - "Calvex Event Logger collector" /var/lib/kvr /usr/sbin/nologin' "$root/usr/lib/sysusers.d/kvr.conf" ||
+  fail "sysusers: the account kvr"
+if command -v systemd-analyze >/dev/null; then
+  # The unit names the program by its installed path: checked with the path
+  # of the laid-out tree in its place (the manual page is checked above).
+  sed "s|/usr/bin/kvr-collector|$root/usr/bin/kvr-collector|" "$unit" >"$work/kvr-collector.service"
+  if ! out=$(SYSTEMD_LOG_LEVEL=warning systemd-analyze verify --man=no "$work/kvr-collector.service" 2>&1) ||
+      [[ -n $out ]]; then
+    fail "systemd-analyze verify: $out"
+  fi
+else
+  skip "systemd-analyze missing: the unit not verified"
+fi
+sh -n "$root/usr/sbin/kvr-unattended" || fail "kvr-unattended is no valid shell script"
+
+# 8. The package itself, when one is given.
 if [[ -n $deb ]]; then
   dpkg-deb --info "$deb" >"$work/info" || fail "dpkg-deb cannot read $deb"
   grep -q '^ Depends:.*libqt6serialport6' "$work/info" || fail "Depends lacks the Qt serial port library"

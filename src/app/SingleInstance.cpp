@@ -32,20 +32,32 @@ SingleInstance::SingleInstance(QString key, QString folder, QObject *parent)
 
 SingleInstance::~SingleInstance() = default;
 
-SingleInstance::Outcome SingleInstance::start()
+bool SingleInstance::takeLock()
 {
     m_lock = std::make_unique<QLockFile>(QDir(m_folder).filePath(m_key + QStringLiteral(".lock")));
     m_lock->setStaleLockTime(0); // a lock left by a crashed instance is taken over (its process is gone)
     // A folder where no lock can be made (read-only) cannot be written by
     // this program either: there is nothing to guard, so it runs.
-    if (m_lock->tryLock(100) || m_lock->error() != QLockFile::LockFailedError) {
-        // A socket left behind by a crashed instance would make listen() fail.
-        QLocalServer::removeServer(m_serverName);
-        m_server.setSocketOptions(QLocalServer::UserAccessOption);
-        (void)m_server.listen(m_serverName); // without it the program still runs; it just cannot be woken
+    if (m_lock->tryLock(100) || m_lock->error() != QLockFile::LockFailedError)
+        return true;
+    m_lock.reset();
+    return false;
+}
+
+void SingleInstance::listen()
+{
+    // A socket left behind by a crashed instance would make listen() fail.
+    QLocalServer::removeServer(m_serverName);
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    (void)m_server.listen(m_serverName); // without it the program still runs; it just cannot be woken
+}
+
+SingleInstance::Outcome SingleInstance::start()
+{
+    if (takeLock()) {
+        listen();
         return Outcome::First;
     }
-    m_lock.reset();
     QLocalSocket socket;
     socket.connectToServer(m_serverName);
     if (socket.waitForConnected(2000)) {
@@ -53,6 +65,10 @@ SingleInstance::Outcome SingleInstance::start()
         socket.waitForBytesWritten(2000);
         socket.waitForDisconnected(2000);
         return Outcome::ActivatedOther;
+    }
+    if (m_releaseRequest && m_releaseRequest([this] { return takeLock(); })) {
+        listen();
+        return Outcome::First;
     }
     return Outcome::OtherUnreachable;
 }

@@ -3,6 +3,7 @@
 #include <QLockFile>
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 namespace kvr {
@@ -21,18 +22,26 @@ public:
     SingleInstance(QString key, QString folder, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // Takes the lock, or wakes the instance that holds it.
+    // Takes the lock, or wakes the instance that holds it. A holder that is
+    // no window (the unattended collector) is asked through the release
+    // request to let go; it calls `takeOver` once it has.
     Outcome start();
+    using ReleaseRequest = std::function<bool(const std::function<bool()> &takeOver)>;
+    void setReleaseRequest(ReleaseRequest request) { m_releaseRequest = std::move(request); }
 
 Q_SIGNALS:
     // A second start asked the first one to show itself.
     void activationRequested();
 
 private:
+    bool takeLock();
+    void listen();
+
     QString m_key;
     QString m_folder;
     QString m_serverName;
     std::unique_ptr<QLockFile> m_lock;
+    ReleaseRequest m_releaseRequest;
     QLocalServer m_server;
 };
 

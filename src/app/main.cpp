@@ -1,12 +1,14 @@
 // Process entry: one instance at a time, then the main window.
+#include "app/SingleInstance.h"
+#include "app/ui/Application.h"
+#include "app/ui/TMainForm.h"
 #include "common/AppState.h"
 #include "common/Clock.h"
 #include "common/DataFolder.h"
-#include "app/SingleInstance.h"
-#include "app/ui/Application.h"
+#include "common/FolderLock.h"
 #include "common/ui/QtFileDialogs.h"
 #include "common/ui/QtMessageService.h"
-#include "app/ui/TMainForm.h"
+#include "service/Handover.h"
 #include "site/SiteData.h"
 
 #include <QApplication>
@@ -24,8 +26,9 @@ int main(int argc, char **argv)
     // The folder of KVR.INI, KVR.DAT and the logs, guarded by the instance lock.
     const DataFolder::Choice folder = DataFolder::choose(DataFolder::systemInputs());
     if (!DataFolder::prepare(folder)) {
-        const QString where = folder.path.isEmpty() ? QStringLiteral("for this account (it has no home folder)")
-                                                    : QDir::toNativeSeparators(folder.path);
+        const QString where = folder.path.isEmpty()
+                                  ? QStringLiteral("for this account (it has no home folder)")
+                                  : QDir::toNativeSeparators(folder.path);
         messages.error(QStringLiteral("Error"),
                        QStringLiteral("The data folder %1 cannot be created or written.\r\n\n"
                                       "Ask the administrator to give this account access to it.")
@@ -33,7 +36,11 @@ int main(int argc, char **argv)
         return 1;
     }
     const QString appDir = folder.path;
-    SingleInstance instance(QStringLiteral("OSTREL-CALVEX-KVR-SOFTWARE-MUTEX-FLAG"), appDir);
+    SingleInstance instance(QString::fromLatin1(FolderLock::Key), appDir);
+    // The unattended collector on this folder hands it over.
+    instance.setReleaseRequest([&appDir](const std::function<bool()> &takeOver) {
+        return Handover::askToRelease(appDir, takeOver);
+    });
     switch (instance.start()) {
     case SingleInstance::Outcome::First:
         break;

@@ -95,11 +95,12 @@ bool EventRetriever::GetNewEvents(bool quiet)
             block.strayPending = late;
             unlogged = decodeBlock(block);
         }
-        if (quiet || records == 0)
+        if (quiet || records == 0 || m_stopAfterBlock)
             break;
     }
     if (unlogged.block)
         logUnlogged();
+    m_stopAfterBlock = false;
 
     if (ownBusy)
         m_shell.endBusy();

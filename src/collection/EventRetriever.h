@@ -34,6 +34,10 @@ public:
     // online). Otherwise blocks follow until the logger sends an empty one or
     // a transaction fails. True when every block transaction succeeded.
     bool GetNewEvents(bool quiet);
+    // Ends the retrieval under way after the block in hand is acknowledged
+    // and filed, so the line can be handed over; the next retrieval runs
+    // whole again.
+    void stopAfterBlock() { m_stopAfterBlock = true; }
 
     // The logger's receive buffer for one block holds at most this many
     // data bytes.
@@ -85,6 +89,7 @@ private:
 
     LoggerChannel &m_channel;
     PendingRecords *m_pending = nullptr;
+    bool m_stopAfterBlock = false;
     MainShell &m_shell;
     EventDecoder &m_decoder;
     LogEventFn m_logEvent;

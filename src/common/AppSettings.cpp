@@ -3,6 +3,8 @@
 #include "common/AppState.h"
 #include "common/IniFile.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace kvr {
@@ -220,6 +222,22 @@ void AppSettings::readAtActivate()
     }
     m_ini.deleteKey(Events, u"ShowEgressReleased"_s);
     m_ini.deleteKey(Events, u"ShowControllerName"_s);
+}
+
+void AppSettings::readForCollecting()
+{
+    const IniFile &ini = m_ini;
+    AppState &s = m_state;
+    read(ini, Main, u"AutoCheckTime"_s, s.AutoCheckTime);
+    s.AutoCheckTime = std::clamp(s.AutoCheckTime, 1, MaxAutoCheckTime);
+    read(ini, Main, u"SendDLSInfo"_s, s.SendDLSInfo);
+    const int port = ini.readInteger(Main, u"ComPort"_s, s.ComPortNumber);
+    if (port >= 1 && port <= 255)
+        s.ComPortNumber = uint8_t(port);
+    for (const auto &[key, flag] : logKeys()) {
+        if (ini.keyExists(Events, key))
+            s.*flag = ini.readBool(Events, key, s.*flag);
+    }
 }
 
 void AppSettings::writeAtClose(const MainWindowSettings &window)

@@ -54,6 +54,11 @@ public:
     // versions (Events/ShowEgressReleased, Events/ShowControllerName) go.
     void readAtActivate();
 
+    // The unattended collector's reads, without a write: AutoCheckTime
+    // (above 3600 taken as 3600), SendDLSInfo, ComPort and the five
+    // logged-event flags. A missing key leaves the state's value.
+    void readForCollecting();
+
     // Window close: WindowState (a minimized window stores 0), then every key
     // written at close in the file's order; a print margin only when it is 0
     // or more. Main/UseReg, left by older versions, is deleted. The file is

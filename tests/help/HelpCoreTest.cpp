@@ -77,7 +77,8 @@ TEST(HelpPagesTest, EveryLinkLeadsToAPageAndContentsReachesEveryPage)
 TEST(HelpPagesTest, WindowPagesShowTheirPicture)
 {
     static const QRegularExpression image(QStringLiteral("<img src=\"([^\"]+)\""));
-    const QStringList withoutWindow{HelpPages::Contents, QStringLiteral("DataFolder.htm")};
+    const QStringList withoutWindow{HelpPages::Contents, QStringLiteral("DataFolder.htm"),
+                                    QStringLiteral("Collector.htm")};
     for (const QString &topic : HelpPages::topics()) {
         const QString text = HelpPages::pageText(topic);
         int pictures = 0;

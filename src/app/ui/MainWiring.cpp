@@ -3,8 +3,10 @@
 #include "access/AccessTable.h"
 #include "access/ui/AccessHandlers.h"
 #include "app/ui/TMainForm.h"
+#include "collection/CollectedSummary.h"
 #include "collection/EventLog.h"
 #include "collection/EventLogFile.h"
+#include "collection/ui/CollectedNotice.h"
 #include "collection/ui/EventHandlers.h"
 #include "common/AppState.h"
 #include "common/Clock.h"
@@ -293,6 +295,25 @@ void MainWiring::FormActivate()
     m_link->openAtStartup();
     // 9. the one-second timer
     m_form.GetEventsTimer->start();
+    // What the unattended collector filed while no window was open, told once.
+    tellCollected();
+}
+
+void MainWiring::tellCollected()
+{
+    const QString folder = m_form.context().state.AppDir;
+    const CollectedSummary collected = CollectedSummary::read(folder);
+    if (collected.isEmpty())
+        return;
+    (void)CollectedSummary::clear(folder);
+    const QDateTime from = collected.from, to = collected.to;
+    CollectedNotice::show(&m_form, collected, [this, from, to] {
+        // The events window needs an operator who may see the events.
+        if (!m_form.commandEnabled(MainCommand::AllEvents))
+            m_access->LogInMenuItemClick();
+        if (m_form.commandEnabled(MainCommand::AllEvents))
+            m_search->ShowPeriod(from, to.addSecs(60));
+    });
 }
 
 void MainWiring::FormClose()

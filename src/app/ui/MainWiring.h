@@ -59,6 +59,7 @@ private:
     QMargins frameMargins() const;
     void placeWindow();
     void applyAccess(AccessItems items);
+    void tellCollected();
 
     TMainForm &m_form;
     // The normal-state window's outer rectangle to apply once the frame is

@@ -1,6 +1,4 @@
 #pragma once
-#include "collection/EventDecoder.h"
-#include "collection/EventsTimerTick.h"
 #include "collection/TriggerWordMatcher.h"
 #include "common/MainContext.h"
 
@@ -14,20 +12,18 @@ class QWidget;
 namespace kvr {
 
 class AppSettings;
+class Collector;
 class EventLog;
-class EventRetriever;
 class LoggerConnection;
-class LoggerControllerFetch;
 class LoggerLink;
-class LoggerUserFetch;
 class SiteStore;
 class MainShell;
 class MainView;
 
 // The main window's side of event retrieval: "&Get New Events", the
 // automatic check and its interval, the one-second tick and the two hidden
-// maintenance words. It also gives the decoder its fetches and the save.
-class EventHandlers : public QObject, public SiteSync, public TickConnection {
+// maintenance words. The collecting itself is the Collector's.
+class EventHandlers : public QObject {
     Q_OBJECT
 public:
     EventHandlers(MainContext context, MainShell &shell, MainView &view, QWidget *dialogParent,
@@ -43,21 +39,7 @@ public:
     // The items that follow the automatic check, and the interval's caption.
     void applyAutoCheckMenus();
 
-    EventDecoder &decoder() { return *m_decoder; }
-    EventRetriever &retriever() { return *m_retriever; }
-
-    // SiteSync
-    void fetchLoggerUser(int slot, bool takeName, bool takeCode) override;
-    bool fetchLoggerController(int slot) override;
-    void saveSiteData() override;
-
-    // TickConnection
-    bool refreshPortList() override;
-    bool isOnline() const override;
-    bool isPortOpen() const override;
-    void checkForKVR1() override;
-    bool pingLogger() override;
-    void setLoggerOnline(bool online) override;
+    Collector &collector() { return *m_collector; }
 
 private:
     void runMaintenance(bool getEvents, bool clearBuffer);
@@ -67,15 +49,9 @@ private:
     MainView &m_view;
     QWidget *m_dialogParent;
     AppSettings &m_settings;
-    EventLog &m_eventLog;
-    SiteStore &m_store;
     LoggerLink &m_link;
     LoggerConnection &m_connection;
-    std::unique_ptr<LoggerUserFetch> m_userFetch;
-    std::unique_ptr<LoggerControllerFetch> m_controllerFetch;
-    std::unique_ptr<EventDecoder> m_decoder;
-    std::unique_ptr<EventRetriever> m_retriever;
-    std::unique_ptr<EventsTimerTick> m_tick;
+    std::unique_ptr<Collector> m_collector;
     TriggerWordMatcher m_words;
 };
 

@@ -73,6 +73,22 @@ void SearchHandlers::DisplayEvents(EventFilter::Mode mode)
         ShowEventsWindow(std::move(*found));
 }
 
+void SearchHandlers::ShowPeriod(const QDateTime &from, const QDateTime &to)
+{
+    AppState &s = m_ctx.state;
+    SearchRequest request;
+    request.folder = s.AppDir + u"logs/"_s;
+    request.from = from;
+    request.to = to;
+    request.zone = m_ctx.clock.zone();
+    request.dstOffsetMinutes = s.LoggerDstOffset;
+    std::optional<FoundEvents> found = SearchEvents(request);
+    s.SearchFrom = request.from;
+    s.SearchTo = request.to;
+    if (found)
+        ShowEventsWindow(std::move(*found));
+}
+
 std::optional<FoundEvents> SearchHandlers::SearchEvents(const SearchRequest &request)
 {
     // No fetch may append to the files while they are read, and the window

@@ -51,6 +51,10 @@ public:
     // nothing when the operator stops it.
     std::optional<FoundEvents> SearchEvents(const SearchRequest &request);
 
+    // All events of a period, straight into the events window (the events
+    // the collector filed while no window was open).
+    void ShowPeriod(const QDateTime &from, const QDateTime &to);
+
     // The events window over the found rows, modal, until it closes.
     void ShowEventsWindow(FoundEvents events);
 
