@@ -14,6 +14,12 @@ run. The stray-byte fault has its own rate (--late-rate), and the simulator's
 count of blocks handed out with a stray byte and of 'F' frames that came again
 before such a block's 'G' is reported.
 
+With --handover-every SECONDS the unattended collector (kvr-collector, from
+--bin) collects on the same data folder, and the window comes and goes: it is
+started, and after SECONDS closed, by turns with its own Alt+F4 and by
+SIGKILL (a window that dies), so the line changes hands every SECONDS
+seconds. The figures then count the handovers.
+
 Figures go to OUT/summary.txt (and standard output); OUT/screenshot.png is
 the screen at the end. Every stretch of the run without a new event in the
 day files is set against the faults the simulator made in it (its record,
@@ -196,6 +202,8 @@ def main():
     ap.add_argument("--unplug-ms", type=int, default=3000)
     ap.add_argument("--display", default=":82")
     ap.add_argument("--seed", default="11")
+    ap.add_argument("--handover-every", type=float, default=0,
+                    help="run kvr-collector too and hand the line between it and the window every N s")
     ap.add_argument("--check-seconds", type=float, default=5,
                     help="the program's automatic check interval (AutoCheckTime)")
     a = ap.parse_args()
@@ -211,10 +219,12 @@ def main():
     app = os.path.join(out, "app")
     os.makedirs(os.path.join(app, "tmp"))
     shutil.copy2(os.path.join(a.bin, "kvr"), app)
+    handover = a.handover_every > 0
     link = os.path.join(out, "kvr1")
     ctl = os.path.join(out, "ctl")
     with open(os.path.join(app, "KVR.INI"), "w", newline="") as ini:
-        ini.write("[Main]\r\nComPort=100\r\n[Ports]\r\nExtra=%s\r\n" % link)
+        ini.write("[Main]\r\nComPort=100\r\nAutoCheckTime=%d\r\n[Ports]\r\nExtra=%s\r\n" %
+                  (int(a.check_seconds), link))
 
     env = dict(os.environ)
     env["DISPLAY"] = a.display
@@ -249,9 +259,21 @@ def main():
                 break
             time.sleep(0.1)
         kvr_log = open(os.path.join(out, "kvr.log"), "w")
-        kvr = subprocess.Popen(["nice", "-n", "19", os.path.join(app, "kvr")], cwd=app, env=env,
-                               stdout=kvr_log, stderr=subprocess.STDOUT)
-        procs.append(kvr)
+
+        def start_window():
+            w = subprocess.Popen(["nice", "-n", "19", os.path.join(app, "kvr")], cwd=app, env=env,
+                                 stdout=kvr_log, stderr=subprocess.STDOUT)
+            procs.append(w)
+            return w
+
+        collector = None
+        if handover:
+            collector_log = open(os.path.join(out, "collector.log"), "w")
+            collector = subprocess.Popen(["nice", "-n", "19", os.path.join(a.bin, "kvr-collector"),
+                                          "--data-folder", app], env=env, stdout=collector_log,
+                                         stderr=subprocess.STDOUT)
+            procs.append(collector)
+        kvr = start_window()
         # The first start without a data file says so once, modally (the
         # operator's box at start-up, not collection's): answer it.
         for _ in range(120):
@@ -274,8 +296,36 @@ def main():
         samples = []
         unplugs_done = []
         unplug_times = []
+        next_handover = start + a.handover_every
+        handovers = {"closed": 0, "killed": 0, "started": 1}
         while time.time() < end:
-            if kvr.poll() is not None:
+            if handover and time.time() >= next_handover:
+                next_handover += a.handover_every
+                if kvr is not None and kvr.poll() is None:
+                    if (handovers["closed"] + handovers["killed"]) % 2 == 0:
+                        found = subprocess.run(["xdotool", "search", "--name", "Calvex Event Logger"], env=env,
+                                               capture_output=True, text=True).stdout.split()
+                        for w in found:
+                            subprocess.run(["xdotool", "key", "--window", w, "alt+F4"], env=env, check=False)
+                        try:
+                            kvr.wait(20)
+                            handovers["closed"] += 1
+                        except subprocess.TimeoutExpired:
+                            kvr.kill()
+                            kvr.wait()
+                            handovers["killed"] += 1
+                    else:
+                        kvr.kill()
+                        kvr.wait()
+                        handovers["killed"] += 1
+                    kvr = None
+                else:
+                    kvr = start_window()
+                    handovers["started"] += 1
+            if collector is not None and collector.poll() is not None:
+                print("the collector ended by itself with", collector.returncode)
+                break
+            if not handover and kvr.poll() is not None:
                 print("the program ended by itself with", kvr.returncode)
                 break
             now = time.time()
@@ -295,6 +345,10 @@ def main():
             time.sleep(1)
 
         # Faults off, a last quiet minute to collect what waits, then look.
+        if handover and kvr is not None and kvr.poll() is None:
+            kvr.kill()
+            kvr.wait()
+            handovers["killed"] += 1
         control(ctl, "rate 0")
         control(ctl, "fault off")
         deadline = time.time() + 90
@@ -356,8 +410,12 @@ def main():
             "pending file at the end: %d bytes" % (os.path.getsize(pending) if os.path.exists(pending) else 0),
             "longest stretch without a new event in the day files: %.1f s (at %.0f s)" % (longest, longest_at),
             "software events: %d Offline/Online" % len(offline),
-            "program still running: %s" % (kvr.poll() is None),
+            "program still running: %s" % (collector.poll() is None if handover else kvr.poll() is None),
         ]
+        if handover:
+            lines.append("handovers: window started %d times, closed %d, killed %d; collector took the line back %d "
+                         "times" % (handovers["started"], handovers["closed"], handovers["killed"],
+                                    open(os.path.join(out, "collector.log")).read().count("Took the data folder back")))
         lines += pauses(stamps, faults_struck(record), unplug_times, a.unplug_ms / 1000.0, a.check_seconds)
         with open(os.path.join(out, "summary.txt"), "w") as f:
             f.write("\n".join(lines) + "\n")

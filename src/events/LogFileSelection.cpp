@@ -1,6 +1,7 @@
 #include "events/LogFileSelection.h"
 
 #include "common/LoggerTime.h"
+#include "events/EventStruct.h"
 
 #include <QDir>
 #include <QHash>

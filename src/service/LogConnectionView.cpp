@@ -20,7 +20,8 @@ void LogConnectionView::setPortText(const QString &text)
 
 void LogConnectionView::reportOnlineChange(bool online, const QString &loggerSeries)
 {
-    ServiceLog::notice(online ? QStringLiteral("ONLINE: KVR1 series ") + loggerSeries : QStringLiteral("OFFLINE"));
+    ServiceLog::notice(online ? QStringLiteral("ONLINE: KVR1 series ") + loggerSeries
+                              : QStringLiteral("OFFLINE"));
     if (m_onlineChanged)
         m_onlineChanged(online, loggerSeries);
 }

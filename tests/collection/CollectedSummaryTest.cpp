@@ -36,7 +36,8 @@ TEST(CollectedSummary, AddsUpAcrossStretchesUntilTheWindowClearsIt)
     EXPECT_EQ(s.alarms, 2);
     EXPECT_EQ(s.from, at(1, 30));
     EXPECT_EQ(s.to, at(6, 59));
-    EXPECT_EQ(s.text(), QStringLiteral("5 events, 2 of them alarms, from 18/12/2026 01:30 to 18/12/2026 06:59."));
+    EXPECT_EQ(s.text(),
+              QStringLiteral("5 events, 2 of them alarms, from 18/12/2026 01:30 to 18/12/2026 06:59."));
 
     ASSERT_TRUE(CollectedSummary::clear(dir.path()));
     EXPECT_TRUE(CollectedSummary::read(dir.path()).isEmpty());

@@ -41,7 +41,10 @@ protected:
         ASSERT_TRUE(dir.isValid());
         folder = dir.path() + u'/';
         recordPath = dir.filePath(QStringLiteral("sim-record.txt"));
+        // The window's side in this process logs as the collector does.
+        ServiceLog::setSink([](ServiceLog::Priority, const QString &) {});
     }
+    void TearDown() override { ServiceLog::setSink(nullptr); }
 
     [[nodiscard]] bool startSim(const QStringList &options)
     {
@@ -114,8 +117,8 @@ protected:
     // waits, in the logger or in the journal.
     void expectAllFiledOnce(CollectorProcess &collector)
     {
-        EXPECT_TRUE(pumpUntil([&] { return waiting() == 0 && acknowledged() == filed() && journalEmpty(); },
-                              60000))
+        EXPECT_TRUE(
+            pumpUntil([&] { return waiting() == 0 && acknowledged() == filed() && journalEmpty(); }, 60000))
             << "acknowledged " << acknowledged() << ", filed " << filed() << ", waiting " << waiting()
             << ", journal empty " << journalEmpty() << "\n"
             << qPrintable(collector.lines().join(u'\n'));
@@ -139,8 +142,7 @@ public:
     {
         m_lock = std::make_unique<QLockFile>(FolderLock::path(m_folder));
         m_lock->setStaleLockTime(0);
-        if (!m_lock->tryLock(0) &&
-            !Handover::askToRelease(m_folder, [this] { return m_lock->tryLock(100); }))
+        if (!m_lock->tryLock(0) && !Handover::askToRelease(m_folder, [this] { return m_lock->tryLock(100); }))
             return false;
         m_session = std::make_unique<CollectorSession>(m_folder, m_clock);
         m_session->start();
@@ -168,9 +170,10 @@ TEST_F(CollectorOnSim, CollectsAloneAndLogsForTheJournal)
     ASSERT_TRUE(startSim({QStringLiteral("--preload"), QStringLiteral("250")}));
     CollectorProcess collector;
     ASSERT_TRUE(collector.start(folder));
-    ASSERT_TRUE(collector.waitForLine(QStringLiteral("<5>ONLINE"), 15000)) << qPrintable(collector.lines().join(u'\n'));
+    ASSERT_TRUE(collector.waitForLine(QStringLiteral("<5>ONLINE"), 15000))
+        << qPrintable(collector.lines().join(u'\n'));
     expectAllFiledOnce(collector);
-    EXPECT_EQ(acknowledged(), 250);
+    EXPECT_GE(acknowledged(), 250); // and the logger's own events
     EXPECT_EQ(collector.terminate(10000), 0);
     EXPECT_FALSE(QFileInfo::exists(FolderLock::path(folder))) << "the folder's lock was let go";
 }
@@ -226,7 +229,7 @@ TEST_F(CollectorOnSim, ACollectorKilledInABlockLosesNothingOnItsNextStart)
     collector = std::make_unique<CollectorProcess>();
     ASSERT_TRUE(collector->start(folder));
     expectAllFiledOnce(*collector);
-    EXPECT_EQ(acknowledged(), 1500);
+    EXPECT_GE(acknowledged(), 1500);
     EXPECT_EQ(collector->terminate(10000), 0);
 }
 
@@ -240,7 +243,8 @@ TEST_F(CollectorOnSim, TheWindowKilledWhileHoldingTheLineGivesItBackToTheCollect
     ASSERT_TRUE(collector.waitForLine(QStringLiteral("<5>ONLINE"), 15000));
     // The window keeps its files beside itself where it may write there.
     const QString window = folder + QStringLiteral("kvr");
-    ASSERT_TRUE(QFile::copy(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kvr")), window));
+    ASSERT_TRUE(
+        QFile::copy(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kvr")), window));
     QProcess program;
     program.setProgram(window);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -267,7 +271,8 @@ TEST_F(CollectorOnSim, TheWindowKilledWhileHoldingTheLineGivesItBackToTheCollect
 
 TEST(CollectorLog, LinesCarryTheJournalPriorityOnOneLine)
 {
-    EXPECT_EQ(ServiceLog::line(ServiceLog::Error, QStringLiteral("Error: Error writing event to file\r\rEL261218.KVR")),
+    EXPECT_EQ(ServiceLog::line(ServiceLog::Error,
+                               QStringLiteral("Error: Error writing event to file\r\rEL261218.KVR")),
               QStringLiteral("<3>Error: Error writing event to file EL261218.KVR"));
     EXPECT_EQ(ServiceLog::line(ServiceLog::Notice, QStringLiteral("ONLINE")), QStringLiteral("<5>ONLINE"));
 }

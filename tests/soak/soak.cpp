@@ -2,7 +2,7 @@
 // that makes every kind of line fault, is unplugged and replugged and
 // restarts between a block and its acknowledgement; nobody clicks.
 //
-// Runs the real one-second tick, connection, link, retriever, decoder (with
+// Runs the program's Collector (the one-second tick, retriever, decoder with
 // its user and controller fetches and data-file saves) and day files, without
 // a window. kvr1-sim records every record it handed out and every record an
 // acknowledgement removed; at the end the day files are compared with that
@@ -22,25 +22,21 @@
 // whichever comes first; the unplugs and restarts are spread over the time
 // the traffic needs for N events, or over M minutes when that is shorter.
 #include "../link/SimProcess.h"
-#include "ConnectionTick.h"
 #include "FakeMessageService.h"
 #include "QuietConnectionView.h"
+#include "collection/Collector.h"
 #include "collection/EventDecoder.h"
 #include "collection/EventLog.h"
 #include "collection/EventLogFile.h"
-#include "collection/EventRetriever.h"
-#include "collection/EventsTimerTick.h"
 #include "common/AppState.h"
 #include "common/Clock.h"
 #include "common/MainShell.h"
-#include "controllers/LoggerControllerFetch.h"
 #include "events/DayFileRecord.h"
 #include "events/EventListModel.h"
 #include "link/ConnectionView.h"
 #include "link/LoggerConnection.h"
 #include "link/LoggerLink.h"
 #include "link/SerialPortScanner.h"
-#include "site/LoggerUserFetch.h"
 #include "site/SiteDataFile.h"
 #include "site/SiteStore.h"
 
@@ -106,25 +102,6 @@ public:
         return request.defaultButton;
     }
     std::map<QString, int> counts;
-};
-
-class Sync : public SiteSync {
-public:
-    Sync(LoggerChannel &channel, MainShell &shell, MessageService &messages, SiteData &site, SiteStore &store)
-        : m_users(channel, shell, messages, site), m_controllers(channel, site), m_store(store)
-    {
-    }
-    void fetchLoggerUser(int slot, bool takeName, bool takeCode) override
-    {
-        m_users.FetchLoggerUser(slot, takeName, takeCode);
-    }
-    bool fetchLoggerController(int slot) override { return !m_controllers.FetchLoggerController(slot); }
-    void saveSiteData() override { m_store.SaveSiteData(); }
-
-private:
-    LoggerUserFetch m_users;
-    LoggerControllerFetch m_controllers;
-    SiteStore &m_store;
 };
 
 long rssKb(const char *field)
@@ -463,14 +440,9 @@ int main(int argc, char **argv)
         }
     };
 
-    std::unique_ptr<EventsTimerTick> tick;
-    EventRetriever *collector = nullptr;
-    // As the program's tick: what waits in the pending-records file first.
-    SoakShell shell([&] {
-        log.fileHeldEvents();
-        collector->logKeptBlocks();
-        tick->onTick(true);
-    });
+    // The program's collecting road, ticked as the window ticks it.
+    std::unique_ptr<Collector> collector;
+    SoakShell shell([&] { collector->tick(true); });
     LoggerLink link(state, shell, clock);
     SerialPortScanner scanner([&] { return QStringList{sim.linkPath()}; });
     test::QuietConnectionView view([&](bool isOnline, const QString &series) {
@@ -478,13 +450,8 @@ int main(int argc, char **argv)
         onlineChanged(isOnline);
     });
     LoggerConnection connection(state, link, scanner, view, messages, shell);
-    Sync sync(link, shell, messages, *site, store);
-    EventDecoder decoder(*site, sync);
-    EventRetriever retriever(link, shell, decoder, [&](const EventStruct &e) { log.LogEvent(e); });
-    retriever.setPending(&log.pending());
-    collector = &retriever;
-    test::ConnectionTick tickConnection(connection);
-    tick = std::make_unique<EventsTimerTick>(state, shell, tickConnection, link, retriever);
+    collector = std::make_unique<Collector>(
+        Collector::Parts{state, *site, messages, shell, link, connection, log, store});
 
     connection.refreshPortList();
     connection.openLoggerPort(SerialPortScanner::FirstExtraNumber, true, false);
