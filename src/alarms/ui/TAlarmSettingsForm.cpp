@@ -27,7 +27,7 @@ TAlarmSettingsForm::TAlarmSettingsForm(MessageService *messages, QWidget *parent
     : QDialog(parent), m_messages(messages)
 {
     setObjectName(u"AlarmSettingsForm"_s);
-    setWindowTitle(u"Alarms"_s);
+    setWindowTitle(u"Alarm Settings"_s);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     auto *grid = new QGridLayout;

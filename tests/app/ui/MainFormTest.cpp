@@ -1,16 +1,16 @@
 // The main window as an operator first meets it, and what its close leaves
 // in the settings file.
+#include "app/ui/TMainForm.h"
 #include "common/AppState.h"
 #include "common/FileDialogs.h"
 #include "common/IniFile.h"
 #include "common/ui/PanelStatusBar.h"
-#include "app/ui/TMainForm.h"
 #include "help/ui/THelpForm.h"
 #include "site/SiteData.h"
 
 #include "FakeMessageService.h"
-#include "ScriptedFileDialogs.h"
 #include "FixedClock.h"
+#include "ScriptedFileDialogs.h"
 
 #include <QAction>
 #include <QFile>
@@ -89,12 +89,14 @@ TEST_F(MainFormFixture, StartsWithTheMenusOfALoggedOffOperator)
         {form->ExitMenuItem, "E&xit", true, QKeySequence(Qt::ALT | Qt::Key_F4)},
         {form->AllEventsMenuItem, "&All Events", false, {}},
         {form->SelectedEventsMenuItem, "&Selected Events", false, {}},
+        {form->AlarmsMenuItem, "A&larms...", false, {}},
         {form->GetNewEventsMenuItem, "&Get New Events", false, QKeySequence(Qt::Key_F9)},
         {form->EventOptionsMenuItem->menuAction(), "&Options", false, {}},
         {form->SettingsMenu->menuAction(), "&Settings", false, {}},
         {form->UsersMenu->menuAction(), "&Users", false, {}},
         {form->HelpContentsMenuItem, "&Contents", true, QKeySequence(Qt::Key_F1)},
         {form->HelpAboutMenuItem, "&About...", true, {}},
+        {form->AlarmSettingsMenuItem, "&Alarms...", true, {}}, // inside the disabled Settings menu
         {form->SetTimeMenuItem,
          "&Transfer Time && Date to KVR1",
          true,
@@ -272,7 +274,8 @@ QRect storedRectangle(const QString &iniPath)
 {
     const IniFile ini(iniPath);
     const QString main = QStringLiteral("Main");
-    return QRect(ini.readInteger(main, QStringLiteral("Left"), -1), ini.readInteger(main, QStringLiteral("Top"), -1),
+    return QRect(ini.readInteger(main, QStringLiteral("Left"), -1),
+                 ini.readInteger(main, QStringLiteral("Top"), -1),
                  ini.readInteger(main, QStringLiteral("Width"), -1),
                  ini.readInteger(main, QStringLiteral("Height"), -1));
 }
