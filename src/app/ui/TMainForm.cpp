@@ -1,8 +1,8 @@
 #include "app/ui/TMainForm.h"
 
-#include "app/ui/MainWiring.h"
 #include "common/AppState.h"
 #include "common/ColourRef.h"
+#include "app/ui/MainWiring.h"
 #include "common/ui/PanelStatusBar.h"
 #include "events/EventListModel.h"
 

@@ -1,16 +1,16 @@
 // The main window as an operator first meets it, and what its close leaves
 // in the settings file.
-#include "app/ui/TMainForm.h"
 #include "common/AppState.h"
 #include "common/FileDialogs.h"
 #include "common/IniFile.h"
 #include "common/ui/PanelStatusBar.h"
+#include "app/ui/TMainForm.h"
 #include "help/ui/THelpForm.h"
 #include "site/SiteData.h"
 
 #include "FakeMessageService.h"
-#include "FixedClock.h"
 #include "ScriptedFileDialogs.h"
+#include "FixedClock.h"
 
 #include <QAction>
 #include <QFile>
@@ -274,8 +274,7 @@ QRect storedRectangle(const QString &iniPath)
 {
     const IniFile ini(iniPath);
     const QString main = QStringLiteral("Main");
-    return QRect(ini.readInteger(main, QStringLiteral("Left"), -1),
-                 ini.readInteger(main, QStringLiteral("Top"), -1),
+    return QRect(ini.readInteger(main, QStringLiteral("Left"), -1), ini.readInteger(main, QStringLiteral("Top"), -1),
                  ini.readInteger(main, QStringLiteral("Width"), -1),
                  ini.readInteger(main, QStringLiteral("Height"), -1));
 }
