@@ -8,6 +8,8 @@
 #include <QColor>
 #include <QIODevice>
 
+#include <array>
+
 using namespace Qt::StringLiterals;
 
 namespace kvr {

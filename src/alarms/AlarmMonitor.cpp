@@ -7,6 +7,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace kvr {
@@ -27,9 +29,9 @@ void AlarmMonitor::eventFiled(const EventStruct &event)
     // The same event filed again (a block the logger hands out twice, the
     // held events after a restart) is the same alarm.
     a.Key = u"E%1.%2.%3.%4"_s.arg(event.Time, 8, 16, QChar(u'0'))
-                .arg(event.Controller)
-                .arg(event.Door)
-                .arg(event.Kind);
+                .arg(int(event.Controller))
+                .arg(int(event.Door))
+                .arg(int(event.Kind));
     a.EventAt = m_eventTime ? m_eventTime(event) : QDateTime();
     a.Controller = event.Controller + 1;
     a.Door = *kind == AlarmKind::ControllerOffline ? 0 : event.Door + 1;
@@ -49,7 +51,7 @@ void AlarmMonitor::connectionChanged(bool online, const QDateTime &at)
     m_store.refresh();
     if (const Alarm *open = m_store.openAlarm(AlarmKind::LoggerOffline)) {
         (void)m_store.clear(open->Id, at);
-        emit alarmsChanged();
+        Q_EMIT alarmsChanged();
     }
 }
 
@@ -61,7 +63,7 @@ void AlarmMonitor::heldEventsChanged(int count)
     if (count <= 0) {
         if (open) {
             (void)m_store.clear(open->Id, now);
-            emit alarmsChanged();
+            Q_EMIT alarmsChanged();
         }
         return;
     }
@@ -79,7 +81,7 @@ void AlarmMonitor::heldEventsChanged(int count)
 void AlarmMonitor::tick(const QDateTime &now)
 {
     if (m_store.refresh())
-        emit alarmsChanged();
+        Q_EMIT alarmsChanged();
     if (m_offlineSince && m_settings.raises(AlarmKind::LoggerOffline, 0, 0) &&
         m_offlineSince->secsTo(now) >= qint64(m_settings.OfflineMinutes) * 60 &&
         !m_store.openAlarm(AlarmKind::LoggerOffline)) {
@@ -103,7 +105,7 @@ void AlarmMonitor::raise(Alarm alarm)
         alarm.EventAt = alarm.RaisedAt.toTimeZone(m_clock.zone());
     if (!m_store.raise(alarm))
         qWarning("Alarm %lld could not be written to %s", alarm.Id, qPrintable(m_store.path()));
-    emit alarmsChanged();
+    Q_EMIT alarmsChanged();
     act(alarm);
 }
 
@@ -125,6 +127,8 @@ void AlarmMonitor::act(const Alarm &alarm)
 
 void AlarmMonitor::sendDueMail(const QDateTime &now)
 {
+    if (!m_actions.mail)
+        return;
     // Marked first, sent after: a sender may answer before send() returns.
     QList<qint64> due;
     for (PendingMail &m : m_mail) {
@@ -167,9 +171,9 @@ void AlarmMonitor::mailDone(qint64 id, bool sent, const QString &error)
     }
     m_mail.erase(it);
     (void)m_store.setMail(id, AlarmMail::Failed, error);
-    emit alarmsChanged();
-    emit mailFailed(id,
-                    u"The alarm mail could not be sent after %1 attempts: %2"_s.arg(MailAttempts).arg(error));
+    Q_EMIT alarmsChanged();
+    Q_EMIT mailFailed(
+        id, u"The alarm mail could not be sent after %1 attempts: %2"_s.arg(MailAttempts).arg(error));
 }
 
 bool AlarmMonitor::acknowledge(const QList<qint64> &ids, const QString &operatorName, const QString &remark)
@@ -185,7 +189,7 @@ bool AlarmMonitor::acknowledge(const QList<qint64> &ids, const QString &operator
         any = true;
     }
     if (any)
-        emit alarmsChanged();
+        Q_EMIT alarmsChanged();
     return any;
 }
 

@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace kvr {
@@ -113,8 +115,9 @@ std::optional<QStringList> AlarmStore::decodeLine(QByteArrayView line)
     const QByteArrayView body = line.first(tab);
     if (!ok || check != qChecksum(body))
         return std::nullopt;
+    const QString text = QString::fromUtf8(body);
     QStringList fields;
-    for (QStringView f : QStringView(QString::fromUtf8(body)).split(u'\t'))
+    for (QStringView f : QStringView(text).split(u'\t'))
         fields << unescaped(f);
     return fields;
 }

@@ -64,17 +64,20 @@ void ProcessMailSender::send(const MailMessage &message, Done done)
             return;
         *finished = true;
         done(sent, error);
-        process->deleteLater();
     };
     timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, process, [process, finish] {
         process->kill();
         finish(false, u"the mail command did not end in time"_s);
     });
+    // Gone once it has ended (a killed one too), or when it never started.
     connect(process, &QProcess::errorOccurred, process, [process, finish](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
+        if (error == QProcess::FailedToStart) {
             finish(false, u"the mail command could not be started: "_s + process->errorString());
+            process->deleteLater();
+        }
     });
+    connect(process, &QProcess::finished, process, &QObject::deleteLater);
     connect(process, &QProcess::finished, process, [process, finish](int code, QProcess::ExitStatus status) {
         if (status == QProcess::NormalExit && code == 0)
             finish(true, {});

@@ -48,9 +48,10 @@ private:
 // A sendmail stand-in in the test's folder: each run appends its arguments
 // and its standard input to `log`, then ends with `exitCode` after
 // `sleepSeconds`.
-inline QString writeMailScript(const QTemporaryDir &dir, int exitCode, int sleepSeconds = 0)
+inline QString writeMailScript(const QTemporaryDir &dir, int exitCode, int sleepSeconds = 0,
+                               const QString &name = QStringLiteral("fake-sendmail"))
 {
-    const QString path = dir.filePath(QStringLiteral("fake-sendmail"));
+    const QString path = dir.filePath(name);
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return {};

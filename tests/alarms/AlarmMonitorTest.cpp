@@ -7,11 +7,13 @@
 #include "events/EventKinds.h"
 #include "events/EventStruct.h"
 
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace kvr;
@@ -19,7 +21,7 @@ using namespace kvr::test;
 
 namespace {
 
-const QDateTime Start(QDate(2026, 12, 18), QTime(2, 0), QTimeZone::UTC);
+const QDateTime Start(QDate(2026, 12, 18), QTime(2, 0), QTimeZone::utc());
 
 EventStruct event(uint8_t kind, int controller, int door, uint32_t time = 0x12345678)
 {
@@ -57,7 +59,7 @@ protected:
 
     QTemporaryDir dir;
     AlarmSettings settings;
-    FixedClock clock{Start, QTimeZone::UTC};
+    FixedClock clock{Start, QTimeZone::utc()};
     FakeNotifier notifier;
     FakeSound sound;
     FakeMailSender mail;
@@ -241,9 +243,11 @@ TEST(ProcessMailSender, FailuresAndTimeOutsAreReported)
         QStringList to;
         const char *why;
     } cases[] = {
-        {writeMailScript(dir, 75), {QStringLiteral("a@example.org")}, "code 75"},
+        {writeMailScript(dir, 75, 0, QStringLiteral("fails")), {QStringLiteral("a@example.org")}, "code 75"},
         {dir.filePath(QStringLiteral("missing")), {QStringLiteral("a@example.org")}, "could not be started"},
-        {writeMailScript(dir, 0), {QStringLiteral("-oQ/tmp@example.org")}, "not a mail address"},
+        {writeMailScript(dir, 0, 0, QStringLiteral("works")),
+         {QStringLiteral("-oQ/tmp@example.org")},
+         "not a mail address"},
         {QString(), {QStringLiteral("a@example.org")}, "no mail command"},
     };
     for (const Case &c : cases) {
@@ -260,7 +264,7 @@ TEST(ProcessMailSender, FailuresAndTimeOutsAreReported)
         EXPECT_TRUE(error.contains(QString::fromLatin1(c.why))) << error.toStdString();
     }
     // A command that hangs is killed after the time-out.
-    ProcessMailSender slow(writeMailScript(dir, 0, 30), 300);
+    ProcessMailSender slow(writeMailScript(dir, 0, 30, QStringLiteral("hangs")), 300);
     bool done = false, sent = true;
     QString error;
     slow.send({{QStringLiteral("a@example.org")}, QStringLiteral("s"), QStringLiteral("b")},

@@ -21,8 +21,8 @@ protected:
         Alarm a;
         a.Key = key;
         a.Kind = kind;
-        a.RaisedAt = QDateTime(QDate(2026, 12, 18), QTime(2, 0, 5), QTimeZone::UTC);
-        a.EventAt = QDateTime(QDate(2026, 12, 18), QTime(3, 0, 4), QTimeZone::fromSecondsAheadOfUtc(3600));
+        a.RaisedAt = QDateTime(QDate(2026, 12, 18), QTime(2, 0, 5), QTimeZone::utc());
+        a.EventAt = QDateTime(QDate(2026, 12, 18), QTime(3, 0, 4), QTimeZone(3600));
         a.Controller = 3;
         a.Door = 1;
         a.Text = QStringLiteral("Front\tdoor\\back\nside");

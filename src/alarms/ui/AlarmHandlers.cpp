@@ -37,7 +37,7 @@ AlarmHandlers::AlarmHandlers(Context context, Hooks hooks) : m_ctx(context), m_h
     m_model = std::make_unique<AlarmListModel>(*m_store, m_ctx.clock.zone());
     connect(m_monitor.get(), &AlarmMonitor::alarmsChanged, this, [this] {
         m_model->reload();
-        emit unacknowledgedChanged(m_monitor->unacknowledgedCount());
+        Q_EMIT unacknowledgedChanged(m_monitor->unacknowledgedCount());
     });
     // Shown once per alarm, without stopping anything.
     connect(m_monitor.get(), &AlarmMonitor::mailFailed, this, [this](qint64, const QString &message) {

@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,7 +36,7 @@ using namespace kvr::test;
 
 namespace {
 
-const QDateTime Start(QDate(2026, 12, 18), QTime(2, 0), QTimeZone::UTC);
+const QDateTime Start(QDate(2026, 12, 18), QTime(2, 0), QTimeZone::utc());
 
 EventStruct forced(uint32_t time, int controller)
 {
@@ -52,7 +53,7 @@ struct AlarmWindows : ::testing::Test {
     AppState state;
     FakeMessageService messages;
     ScriptedFileDialogs dialogs;
-    FixedClock clock{Start, QTimeZone::UTC};
+    FixedClock clock{Start, QTimeZone::utc()};
     std::unique_ptr<IniFile> ini;
     FakeNotifier notifier;
     FakeSound sound;
@@ -81,7 +82,7 @@ struct AlarmWindows : ::testing::Test {
 TEST_F(AlarmWindows, AlarmsAreAcknowledgedByKeyboardAlone)
 {
     std::vector<int> counts;
-    QObject::connect(handlers.get(), &AlarmHandlers::unacknowledgedChanged,
+    QObject::connect(handlers.get(), &AlarmHandlers::unacknowledgedChanged, handlers.get(),
                      [&](int n) { counts.push_back(n); });
     handlers->monitor().eventFiled(forced(1, 0));
     handlers->monitor().eventFiled(forced(2, 1));
@@ -114,7 +115,7 @@ TEST_F(AlarmWindows, AlarmsAreAcknowledgedByKeyboardAlone)
 
     // Acknowledge All, by its mnemonic.
     QTest::keyClick(w, Qt::Key_L, Qt::AltModifier);
-    EXPECT_EQ(handlers->unacknowledgedCount(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handlers->unacknowledgedCount() == 0; }));
     EXPECT_EQ(counts.back(), 0);
     EXPECT_TRUE(w->AlarmList->model()->index(0, 4).data().toString().startsWith(
         QStringLiteral("Acknowledged by Anna")));
@@ -123,6 +124,7 @@ TEST_F(AlarmWindows, AlarmsAreAcknowledgedByKeyboardAlone)
     dialogs.saveAnswer = dir.filePath(QStringLiteral("alarms"));
     QTest::keyClick(w, Qt::Key_E, Qt::AltModifier);
     QFile csv(dir.filePath(QStringLiteral("alarms.csv")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return csv.exists(); }));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = csv.readAll().split('\n');
     EXPECT_EQ(lines[0], QByteArray("\xEF\xBB\xBF"
@@ -152,7 +154,7 @@ TEST_F(AlarmWindows, SettingsAreChosenByKeyboardAndKeptInTheSettingsFile)
 {
     whenModal<TAlarmSettingsForm>([](TAlarmSettingsForm &form) {
         QTest::keyClick(&form, Qt::Key_K, Qt::AltModifier); // Keypad lockout on
-        EXPECT_TRUE(form.Rows[2].Enabled->isChecked());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.Rows[2].Enabled->isChecked(); }));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // Notify
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // Sound
