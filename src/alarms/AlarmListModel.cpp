@@ -93,7 +93,7 @@ QVariant AlarmListModel::data(const QModelIndex &index, int role) const
     if (role == Qt::DisplayRole)
         return cellText(index.row(), index.column());
     if (role == Qt::ForegroundRole && !m_rows[size_t(index.row())].Acknowledged)
-        return QBrush(QColor(Qt::red));
+        return QBrush(m_alarmColour);
     return {};
 }
 

@@ -2,6 +2,7 @@
 #include "alarms/Alarm.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QTimeZone>
 
 #include <vector>
@@ -22,6 +23,8 @@ public:
     static constexpr int Columns = 6;
     AlarmListModel(const AlarmStore &store, QTimeZone zone, QObject *parent = nullptr);
 
+    // Unacknowledged rows are drawn in it: the live list's alarm colour.
+    void setAlarmColour(const QColor &colour) { m_alarmColour = colour; }
     // Takes the store's alarms again.
     void reload();
     const Alarm &alarmAt(int row) const { return m_rows[size_t(row)]; }
@@ -44,6 +47,7 @@ public:
 private:
     const AlarmStore &m_store;
     QTimeZone m_zone;
+    QColor m_alarmColour = Qt::red;
     std::vector<Alarm> m_rows;
 };
 

@@ -10,6 +10,7 @@
 #include "alarms/ui/TAlarmSettingsForm.h"
 #include "common/AppState.h"
 #include "common/Clock.h"
+#include "common/ColourRef.h"
 #include "common/FileDialogs.h"
 #include "common/FileOps.h"
 #include "common/IniFile.h"
@@ -104,6 +105,7 @@ void AlarmHandlers::AlarmsMenuItemClick()
         return;
     }
     m_store->refresh();
+    m_model->setAlarmColour(colourFromRef(m_ctx.state.Colours[AlarmColour]));
     m_model->reload();
     m_list = new TAlarmListForm(*m_model, m_ctx.dialogParent);
     m_list->setAttribute(Qt::WA_DeleteOnClose);

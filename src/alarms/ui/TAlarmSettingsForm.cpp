@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -169,6 +170,24 @@ void TAlarmSettingsForm::accept()
 {
     // A recipient that is no plain address is refused here rather than
     // dropped quietly.
+    for (const KindRow &row : Rows) {
+        if (!row.Doors)
+            continue;
+        QStringList wrong;
+        for (const QString &part :
+             row.Doors->text().split(QRegularExpression(u"[;, ]+"_s), Qt::SkipEmptyParts))
+            if (AlarmSettings::parseDoors(part).isEmpty())
+                wrong << part;
+        if (!wrong.isEmpty()) {
+            if (m_messages)
+                m_messages->warning(
+                    windowTitle(),
+                    u"Not a door: %1\n\nGive a controller and a door such as 1.2, "
+                    u"or a controller alone such as 3 for both its doors."_s.arg(wrong.join(u", "_s)));
+            row.Doors->setFocus();
+            return;
+        }
+    }
     QStringList invalid;
     (void)AlarmSettings::parseAddresses(MailToEdit->text(), &invalid);
     if (!invalid.isEmpty()) {

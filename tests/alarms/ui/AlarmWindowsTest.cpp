@@ -189,6 +189,20 @@ TEST_F(AlarmWindows, SettingsAreChosenByKeyboardAndKeptInTheSettingsFile)
     EXPECT_EQ(handlers->monitor().settings(), s);
 }
 
+TEST_F(AlarmWindows, ADoorThatIsNoneKeepsTheSettingsOpen)
+{
+    whenModal<TAlarmSettingsForm>([this](TAlarmSettingsForm &form) {
+        form.Rows[0].Doors->setText(QStringLiteral("1.2; 9.1"));
+        QTest::keyClick(&form, Qt::Key_Return);
+        EXPECT_TRUE(form.isVisible());
+        ASSERT_EQ(messages.shown.size(), 1);
+        EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("9.1")));
+        QTest::keyClick(&form, Qt::Key_Escape);
+    });
+    handlers->AlarmSettingsMenuItemClick();
+    EXPECT_TRUE(handlers->monitor().settings().rule(AlarmKind::DoorForcedOpen).Doors.isEmpty());
+}
+
 // The real window on the simulated logger: a forced door in its traffic
 // reaches the alarm file, the status bar and the mail command once.
 TEST(AlarmsOnTheSimulator, AForcedDoorIsListedAndMailedOnce)
