@@ -51,6 +51,11 @@ AlarmHandlers::~AlarmHandlers()
     delete m_list;
 }
 
+TAlarmListForm *AlarmHandlers::listWindow() const
+{
+    return m_list;
+}
+
 void AlarmHandlers::applySettings(const AlarmSettings &settings)
 {
     m_monitor->setSettings(settings);

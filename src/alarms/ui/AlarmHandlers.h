@@ -52,7 +52,8 @@ public:
 
     AlarmMonitor &monitor() { return *m_monitor; }
     int unacknowledgedCount() const { return m_monitor->unacknowledgedCount(); }
-    TAlarmListForm *listWindow() const { return m_list; }
+    // The open alarm list, if any.
+    TAlarmListForm *listWindow() const;
 
     void AlarmsMenuItemClick();
     void AlarmSettingsMenuItemClick();

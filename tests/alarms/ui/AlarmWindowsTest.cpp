@@ -21,6 +21,7 @@
 #include "site/SiteData.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +31,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 using namespace kvr;
 using namespace kvr::test;
@@ -153,6 +156,7 @@ TEST_F(AlarmWindows, NobodyLoggedInAcknowledgesNothing)
 TEST_F(AlarmWindows, SettingsAreChosenByKeyboardAndKeptInTheSettingsFile)
 {
     whenModal<TAlarmSettingsForm>([](TAlarmSettingsForm &form) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
         QTest::keyClick(&form, Qt::Key_K, Qt::AltModifier); // Keypad lockout on
         ASSERT_TRUE(QTest::qWaitFor([&] { return form.Rows[2].Enabled->isChecked(); }));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // Notify
@@ -178,6 +182,7 @@ TEST_F(AlarmWindows, SettingsAreChosenByKeyboardAndKeptInTheSettingsFile)
     // A recipient that is no plain address keeps the window open; Escape
     // leaves everything as it was.
     whenModal<TAlarmSettingsForm>([this](TAlarmSettingsForm &form) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
         QTest::keyClick(&form, Qt::Key_T, Qt::AltModifier);
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("; -oQ/tmp/x@example.org"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -231,8 +236,13 @@ TEST(AlarmsOnTheSimulator, AForcedDoorIsListedAndMailedOnce)
     QString failure;
     sim.command(QStringLiteral("inject forced ctrl=3 door=1"), &failure);
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    QElapsedTimer fetched;
+    fetched.start();
     form->GetNewEventsMenuItem->trigger();
     ASSERT_TRUE(pumpUntil([&] { return readMailLog(dir).contains(QStringLiteral("END")); }, 20000));
+    // A figure for the record, not a limit: the machine may be busy.
+    RecordProperty("fetch_to_mail_ms", int(fetched.elapsed()));
+    std::printf("from Get New Events to the mail command's end: %lld ms\n", fetched.elapsed());
     // Fetched again, the same event raises nothing new.
     form->GetNewEventsMenuItem->trigger();
     QTest::qWait(500);
