@@ -37,7 +37,7 @@ TAlarmListForm::TAlarmListForm(AlarmListModel &model, QWidget *parent) : QDialog
     AlarmList->verticalHeader()->hide();
     AlarmList->horizontalHeader()->setStretchLastSection(true);
     AlarmList->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    const int widths[] = {140, 130, 70, 160, 260};
+    const int widths[] = {140, 130, 85, 160, 260};
     for (int c = 0; c < 5; ++c)
         AlarmList->setColumnWidth(c, widths[c]);
     listLabel->setBuddy(AlarmList);
