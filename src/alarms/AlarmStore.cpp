@@ -145,7 +145,8 @@ bool AlarmStore::load()
 bool AlarmStore::refresh()
 {
     const QString p = path();
-    const qint64 size = m_ops.size(p);
+    // No file yet reads as an empty one: nothing new.
+    const qint64 size = std::max<qint64>(m_ops.size(p), 0);
     if (size == m_readBytes)
         return false;
     if (size < m_readBytes) {

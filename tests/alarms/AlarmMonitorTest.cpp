@@ -97,6 +97,26 @@ TEST_F(AlarmMonitorTest, AForcedDoorIsNotifiedSoundedAndMailedOnceAcrossARestart
     EXPECT_EQ(mail.sent.size(), 2u);
 }
 
+// The collector raised and mailed the alarm; the window, taking the line
+// over, gets the same event handed out again.
+TEST_F(AlarmMonitorTest, AHandoverRaisesNothingTwice)
+{
+    AlarmStore windowStore([this] { return dir.path(); }, FileOps::system());
+    ASSERT_TRUE(windowStore.load());
+    FakeNotifier windowNotifier;
+    FakeMailSender windowMail;
+    AlarmMonitor window(settings, windowStore, AlarmMonitor::Actions{&windowNotifier, &sound, &windowMail},
+                        clock);
+
+    monitor->eventFiled(event(DoorForcedOpenKind, 2, 1));
+    window.eventFiled(event(DoorForcedOpenKind, 2, 1));
+    EXPECT_EQ(notifier.shown.size(), 1u);
+    EXPECT_EQ(mail.sent.size(), 1u);
+    EXPECT_TRUE(windowNotifier.shown.empty());
+    EXPECT_TRUE(windowMail.sent.empty());
+    EXPECT_EQ(window.unacknowledgedCount(), 1) << "listed in the window all the same";
+}
+
 TEST_F(AlarmMonitorTest, OnlyTheProgramThatMailsSendsAndNeverAClaimedMail)
 {
     monitor->setMailEnabled(false);

@@ -121,6 +121,7 @@ TEST_F(AlarmStoreTest, WhatTheOtherProgramAppendedIsReadOnRefresh)
     AlarmStore collector = store();
     ASSERT_TRUE(window.load());
     ASSERT_TRUE(collector.load());
+    EXPECT_FALSE(window.refresh()) << "no file yet: nothing new";
     Alarm a = alarm(QStringLiteral("E1"));
     ASSERT_TRUE(collector.raise(a));
     EXPECT_TRUE(window.refresh());
