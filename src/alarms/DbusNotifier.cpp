@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QFileInfo>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -9,8 +10,26 @@ using namespace Qt::StringLiterals;
 
 namespace kvr {
 
+namespace {
+
+// Without an address in the environment and without the usual socket the
+// bus library would try to launch a bus of its own, which can take its
+// time: no bus, no notification.
+bool sessionBusLikely()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFileInfo::exists(runtime + u"/bus"_s);
+}
+
+} // namespace
+
 void DbusNotifier::notify(const QString &title, const QString &body)
 {
+    static const bool likely = sessionBusLikely();
+    if (!likely)
+        return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
