@@ -73,7 +73,8 @@ void AlarmHandlers::applySettings(const AlarmSettings &settings)
         actions.sound = m_ownSound.get();
     }
     if (!actions.mail) {
-        // A sender with a mail still on its way stays until it has answered.
+        // A sender with a mail still on its way is kept (until these handlers
+        // go), so that mail can end and be answered.
         if (auto *old = dynamic_cast<ProcessMailSender *>(m_ownMail.get())) {
             (void)m_ownMail.release();
             old->setParent(this);
