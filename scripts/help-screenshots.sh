@@ -31,6 +31,8 @@ trap cleanup EXIT INT TERM
 cp "$BUILD_DIR/bin/kvr" "$work/kvr"
 link=$work/kvr1
 printf '[Main]\r\nComPort=100\r\n[Ports]\r\nExtra=%s\r\n' "$link" >"$work/KVR.INI"
+# Alarms from the simulator's traffic, for the alarm list's picture.
+printf '[Alarms]\r\nDoorForcedOpen=1\r\nDoorForcedOpenActions=Notify\r\nDoorOpenTooLong=1\r\nKeypadLockout=1\r\nControllerOffline=1\r\nMailTo=guard@example.org\r\n' >>"$work/KVR.INI"
 export TMPDIR=$work LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb
 "$BUILD_DIR/bin/kvr1-sim" --link "$link" --rate 30 --preload 40 --seed 7 --no-stdin >"$work/sim.log" 2>&1 &
 pids+=($!)
@@ -105,5 +107,7 @@ menu alt+s t;    shoot ClockTransfer "Set Time & Date"; keys Escape
 menu alt+s e;    shoot LoggedEvents "Events to be Logged"; keys Escape
 menu alt+f o o Return; shoot Operators "Operators"; keys Escape
 menu alt+s p;    sleep 0.5; shootMain PortSelection; keys Escape Escape Escape
+menu alt+s a;    shoot AlarmSettings "Alarm Settings"; keys Escape
+menu alt+e l;    shoot AlarmList "Alarms";           keys Escape
 menu alt+h a;    sleep 1; shootFocused About;        keys Escape
 echo "done: $(ls "$OUT" | wc -l) pictures in $OUT"

@@ -32,6 +32,8 @@ bool EventLog::LogEvent(const EventStruct &event)
     // a day file gets its records in the order they came.
     if (!m_pending.hasHeldEvents() && m_file.AppendEventToFile(event)) {
         m_pending.noteFiled(m_file.lastFile(), m_file.lastEnd());
+        if (m_filed)
+            m_filed(event);
         return true;
     }
     m_pending.noteFiled({}, -1);
@@ -48,6 +50,8 @@ bool EventLog::fileHeldEvents()
         if (!held.shown) // left by an earlier run
             AddEventToList(held.event);
         m_pending.heldEventFiled();
+        if (m_filed)
+            m_filed(held.event);
     }
     return true;
 }

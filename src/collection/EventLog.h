@@ -2,6 +2,8 @@
 #include "collection/PendingRecords.h"
 #include "events/EventStruct.h"
 
+#include <functional>
+
 namespace kvr {
 
 struct AppState;
@@ -24,6 +26,11 @@ public:
     // fails. True when none is left waiting.
     bool fileHeldEvents();
     PendingRecords &pending() { return m_pending; }
+    // Told of each event once it is in its day file (the alarms listen).
+    void setFiledObserver(std::function<void(const EventStruct &)> observer)
+    {
+        m_filed = std::move(observer);
+    }
     // The program's own events (kind 201): stamped with the present time.
     void LogSoftwareEvent(EventStruct event);
     // A row for the event in `list`, or in the live list (newest 200) when
@@ -41,6 +48,7 @@ private:
     EventListModel &m_liveList;
     EventLogFile &m_file;
     PendingRecords m_pending;
+    std::function<void(const EventStruct &)> m_filed;
 };
 
 } // namespace kvr

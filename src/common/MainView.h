@@ -33,7 +33,9 @@ enum class MainCommand {
     DisplayUsers, // "&Display", UsersButton
     GetUsersFromLogger,
     SendUsersToLogger,
-    HelpContents, // "&Contents", HelpButton
+    Alarms,        // Events > "A&larms..."
+    AlarmSettings, // Settings > "&Alarms..."
+    HelpContents,  // "&Contents", HelpButton
     HelpAbout,
 };
 inline constexpr int MainCommandCount = static_cast<int>(MainCommand::HelpAbout) + 1;

@@ -1,11 +1,16 @@
 #include "service/CollectorSession.h"
 
+#include "alarms/AlarmMonitor.h"
+#include "alarms/AlarmSettings.h"
+#include "alarms/AlarmStore.h"
+#include "alarms/ProcessMailSender.h"
 #include "collection/Collector.h"
 #include "collection/EventLog.h"
 #include "collection/EventLogFile.h"
 #include "collection/EventRetriever.h"
 #include "common/AppSettings.h"
 #include "common/Clock.h"
+#include "common/FileOps.h"
 #include "common/IniFile.h"
 #include "common/LoggerTime.h"
 #include "events/EventKinds.h"
@@ -40,6 +45,8 @@ CollectorSession::CollectorSession(const QString &folder, const Clock &clock, QO
     m_scanner = std::make_unique<SerialPortScanner>([this] { return m_settings->extraPorts(); });
     m_view = std::make_unique<LogConnectionView>([this](bool online, const QString &series) {
         m_eventLog->LogSoftwareEvent(EventLog::connectionEvent(online, series));
+        if (m_alarms)
+            m_alarms->connectionChanged(online, m_clock.now());
     });
     m_connection =
         std::make_unique<LoggerConnection>(m_state, *m_link, *m_scanner, *m_view, m_messages, m_shell);
@@ -52,6 +59,22 @@ CollectorSession::CollectorSession(const QString &folder, const Clock &clock, QO
         m_filed.add(colour, moment);
         m_unflushed.add(colour, moment);
     });
+    // The alarms of this stretch: whoever holds the line raises and mails
+    // them; the alarm file keeps one from being raised or mailed twice.
+    // No desktop and no sound here: the mail reaches a person.
+    const AlarmSettings alarmSettings = AlarmSettings::read(*m_ini);
+    m_alarmStore = std::make_unique<AlarmStore>([this] { return m_folder; }, FileOps::system());
+    m_mail = std::make_unique<ProcessMailSender>(alarmSettings.MailCommand);
+    m_alarms = std::make_unique<AlarmMonitor>(alarmSettings, *m_alarmStore,
+                                              AlarmMonitor::Actions{nullptr, nullptr, m_mail.get()}, m_clock);
+    m_alarms->setMailEnabled(true);
+    m_alarms->setEventTime([this](const EventStruct &e) {
+        return LoggerTime::toDateTime(e.Time, m_clock.zone(), m_state.LoggerDstOffset);
+    });
+    connect(m_alarms.get(), &AlarmMonitor::mailFailed, this, [](qint64, const QString &message) {
+        ServiceLog::error(QStringLiteral("Alarm mail not sent: ") + message);
+    });
+    m_eventLog->setFiledObserver([this](const EventStruct &e) { m_alarms->eventFiled(e); });
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &CollectorSession::onTimer);
 }
@@ -59,6 +82,7 @@ CollectorSession::CollectorSession(const QString &folder, const Clock &clock, QO
 CollectorSession::~CollectorSession()
 {
     m_timer.stop();
+    m_eventLog->setFiledObserver({});
     if (m_link)
         m_link->close();
     m_state.SettingsFile = nullptr;
@@ -79,6 +103,8 @@ void CollectorSession::start()
     m_connection->openLoggerPort(m_state.ComPortNumber, true, true);
     if (!m_connection->isOnline())
         m_connection->checkForKVR1();
+    if (!m_connection->isOnline())
+        m_alarms->connectionChanged(false, m_clock.now());
     m_timer.start();
 }
 
@@ -94,6 +120,8 @@ void CollectorSession::onTimer()
     m_inTick = true;
     m_collector->tick(true);
     m_inTick = false;
+    m_alarms->heldEventsChanged(m_eventLog->pending().heldCount());
+    m_alarms->tick(m_clock.now());
     flushSummary();
     if (m_done)
         finishStop();

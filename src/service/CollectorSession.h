@@ -13,6 +13,8 @@
 
 namespace kvr {
 
+class AlarmMonitor;
+class AlarmStore;
 class AppSettings;
 class Clock;
 class Collector;
@@ -23,6 +25,7 @@ class IniFile;
 class LogConnectionView;
 class LoggerConnection;
 class LoggerLink;
+class ProcessMailSender;
 class SerialPortScanner;
 class SiteStore;
 
@@ -54,6 +57,7 @@ public:
     void flushSummary();
 
     Collector &collector() { return *m_collector; }
+    AlarmMonitor &alarms() { return *m_alarms; }
 
 private:
     void onTimer();
@@ -77,6 +81,9 @@ private:
     std::unique_ptr<LogConnectionView> m_view;
     std::unique_ptr<LoggerConnection> m_connection;
     std::unique_ptr<Collector> m_collector;
+    std::unique_ptr<AlarmStore> m_alarmStore;
+    std::unique_ptr<ProcessMailSender> m_mail;
+    std::unique_ptr<AlarmMonitor> m_alarms;
     QTimer m_timer;
     bool m_inTick = false;
     std::function<void()> m_done;

@@ -2,6 +2,7 @@
 
 #include "access/AccessTable.h"
 #include "access/ui/AccessHandlers.h"
+#include "alarms/ui/AlarmHandlers.h"
 #include "app/ui/TMainForm.h"
 #include "collection/CollectedSummary.h"
 #include "collection/EventLog.h"
@@ -11,6 +12,7 @@
 #include "common/AppState.h"
 #include "common/Clock.h"
 #include "common/IniFile.h"
+#include "common/LoggerTime.h"
 #include "common/ui/PanelStatusBar.h"
 #include "controllers/ControllerErrorReport.h"
 #include "controllers/ui/ControllersHandlers.h"
@@ -25,8 +27,10 @@
 #include "link/LoggerConnection.h"
 #include "link/LoggerLink.h"
 #include "link/ui/LinkHandlers.h"
+#include "printing/ListPrintout.h"
 #include "printing/ui/ListPrinting.h"
 #include "printing/ui/QtPrintTarget.h"
+#include "site/SiteData.h"
 #include "site/SiteStore.h"
 #include "site/UserTransfer.h"
 #include "site/ui/UsersHandlers.h"
@@ -35,6 +39,7 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QScreen>
 #include <QTableView>
@@ -54,7 +59,12 @@ MainWiring::MainWiring(TMainForm &form) : m_form(form)
 {
 }
 
-MainWiring::~MainWiring() = default;
+MainWiring::~MainWiring()
+{
+    // The handlers that go after the alarms may still log an event.
+    if (m_eventLog)
+        m_eventLog->setFiledObserver({});
+}
 
 PrintTarget &MainWiring::printer()
 {
@@ -170,6 +180,32 @@ void MainWiring::FormCreate()
                               [this] { m_link->connection().checkPresence(); },
                               [this] { m_siteStore->SaveSiteData(); }});
     applyAccess(AccessTable::loggedOut());
+    // The alarms hear every event once it is in its day file, and the line.
+    AlarmHandlers::Hooks alarmHooks;
+    alarmHooks.operatorName = [this] {
+        const AppState &st = m_form.context().state;
+        return st.CurrentOperator ? st.CurrentOperator->Name : QString();
+    };
+    alarmHooks.printList = [this](const ListPrintout &list, QWidget *window) {
+        MainContext &mc = m_form.context();
+        ListPrinting printing(mc.state, *m_settings, mc.messages, printer());
+        if (printing.askOptions(window, QStringLiteral("Print Alarms"), false))
+            (void)printing.printList(window, QStringLiteral("Alarms"), list);
+    };
+    alarmHooks.showHelp = [](QWidget *window) { THelpForm::showTopic(QStringLiteral("Alarms.htm"), window); };
+    m_alarms = std::make_unique<AlarmHandlers>(
+        AlarmHandlers::Context{ctx.state, ctx.messages, ctx.fileDialogs, ctx.clock, *m_ini, &f}, alarmHooks);
+    m_eventLog->setFiledObserver([this](const EventStruct &e) { m_alarms->monitor().eventFiled(e); });
+    m_alarms->monitor().setEventTime([this](const EventStruct &e) {
+        MainContext &mc = m_form.context();
+        return LoggerTime::toDateTime(e.Time, mc.clock.zone(), mc.state.LoggerDstOffset);
+    });
+    connect(m_link.get(), &LinkHandlers::onlineChanged, this, [this](bool online, const QString &) {
+        m_alarms->monitor().connectionChanged(online, m_form.context().clock.now());
+    });
+    connect(m_alarms.get(), &AlarmHandlers::unacknowledgedChanged, this,
+            [this](int n) { showAlarmCount(n); });
+    showAlarmCount(m_alarms->unacknowledgedCount());
     // The windows of the users, the controllers and the stored events.
     m_search = std::make_unique<SearchHandlers>(SearchHandlers::Context{
         &f, f, ctx.state, ctx.site, m_settings.get(), ctx.messages, ctx.fileDialogs, ctx.clock});
@@ -262,11 +298,19 @@ void MainWiring::connectCommands()
                     [this] { m_controllers->GetSettingsFromLoggerMenuItemClick(); });
     onLoggerCommand(MainCommand::SendSettingsToLogger,
                     [this] { m_controllers->SendSettingsToLoggerMenuItemClick(); });
+    onCommand(MainCommand::Alarms, [this] { m_alarms->AlarmsMenuItemClick(); });
+    onCommand(MainCommand::AlarmSettings, [this] { m_alarms->AlarmSettingsMenuItemClick(); });
     onCommand(MainCommand::HelpContents, [this] { THelpForm::showContents(&m_form); });
     onCommand(MainCommand::HelpAbout,
               [this] { TAboutBox::showAbout(&m_form, m_form.context().state.AppDir); });
 
     connect(m_form.GetEventsTimer, &QTimer::timeout, this, [this] { m_events->GetEventsTimerTimer(); });
+    // After the tick: the offline minutes, the held events, the mail retries.
+    connect(m_form.GetEventsTimer, &QTimer::timeout, this, [this] {
+        AlarmMonitor &alarms = m_alarms->monitor();
+        alarms.heldEventsChanged(m_eventLog->pending().heldCount());
+        alarms.tick(m_form.context().clock.now());
+    });
     connect(m_form.FlashOfflineTimer, &QTimer::timeout, this, [this] { m_link->FlashOfflineTimerTimer(); });
 }
 
@@ -293,6 +337,8 @@ void MainWiring::FormActivate()
     m_eventLog->LogSoftwareEvent(EventLog::softwareEvent(SoftwareName, QStringLiteral("Start")));
     // 8. the port, opened and checked for the logger
     m_link->openAtStartup();
+    if (!m_form.context().state.Online)
+        m_alarms->monitor().connectionChanged(false, m_form.context().clock.now());
     // 9. the one-second timer
     m_form.GetEventsTimer->start();
     // What the unattended collector filed while no window was open, told once.
@@ -357,6 +403,14 @@ void MainWiring::applyAccess(AccessItems items)
         const MainCommand command = AccessTable::command(item);
         m_form.setCommandEnabled(command, on[static_cast<size_t>(command)]);
     }
+}
+
+void MainWiring::showAlarmCount(int count)
+{
+    m_form.AlarmCountLabel->setText(count == 1 ? QStringLiteral("1 alarm")
+                                               : QStringLiteral("%1 alarms").arg(count));
+    m_form.AlarmCountLabel->setToolTip(QStringLiteral("Alarms not yet acknowledged (Events > Alarms...)"));
+    m_form.AlarmCountLabel->setVisible(count > 0);
 }
 
 void MainWiring::toolbarShownChanged(bool shown)

@@ -21,6 +21,7 @@ class DisplayHandlers;
 class LinkHandlers;
 class EventHandlers;
 class AccessHandlers;
+class AlarmHandlers;
 class ControllersHandlers;
 class SearchHandlers;
 class UsersHandlers;
@@ -50,6 +51,7 @@ public:
     LinkHandlers &link() { return *m_link; }
     EventHandlers &events() { return *m_events; }
     AccessHandlers &access() { return *m_access; }
+    AlarmHandlers &alarms() { return *m_alarms; }
     // The printer every printed list uses (and its setup dialog keeps).
     PrintTarget &printer();
 
@@ -60,6 +62,7 @@ private:
     void placeWindow();
     void applyAccess(AccessItems items);
     void tellCollected();
+    void showAlarmCount(int count);
 
     TMainForm &m_form;
     // The normal-state window's outer rectangle to apply once the frame is
@@ -77,6 +80,8 @@ private:
     std::unique_ptr<LinkHandlers> m_link;
     std::unique_ptr<EventHandlers> m_events;
     std::unique_ptr<AccessHandlers> m_access;
+    // Hears the log's filed events: goes before the log (see ~MainWiring).
+    std::unique_ptr<AlarmHandlers> m_alarms;
     // Before the windows that print with it.
     std::unique_ptr<QtPrintTarget> m_printer;
     std::unique_ptr<SearchHandlers> m_search;

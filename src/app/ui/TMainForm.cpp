@@ -9,7 +9,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusTipEvent>
@@ -123,6 +125,8 @@ void TMainForm::buildMenus()
     SelectedEventsMenuItem =
         addItem(MainCommand::SelectedEvents, EventsMenu, "SelectedEventsMenuItem",
                 QStringLiteral("&Selected Events"), QStringLiteral("Display Selected Events"), false);
+    AlarmsMenuItem = addItem(MainCommand::Alarms, EventsMenu, "AlarmsMenuItem", QStringLiteral("A&larms..."),
+                             QStringLiteral("Display and acknowledge alarms"), false);
     GetNewEventsMenuItem = addItem(MainCommand::GetNewEvents, EventsMenu, "GetNewEventsMenuItem",
                                    QStringLiteral("&Get New Events"),
                                    QStringLiteral("Gets the latest events from the Calvex Event Logger"));
@@ -161,6 +165,10 @@ void TMainForm::buildMenus()
     SendSettingsToLoggerMenuItem =
         addItem(MainCommand::SendSettingsToLogger, SettingsMenu, "SendSettingsToLoggerMenuItem",
                 QStringLiteral("&Send to KVR1"), QStringLiteral("Send Settings to Calvex Event Logger"));
+    SettingsMenu->addSeparator();
+    AlarmSettingsMenuItem = addItem(
+        MainCommand::AlarmSettings, SettingsMenu, "AlarmSettingsMenuItem", QStringLiteral("&Alarms..."),
+        QStringLiteral("Choose which events raise alarms and what an alarm does"));
 
     UsersMenu = bar->addMenu(QStringLiteral("&Users"));
     UsersMenu->setObjectName(QStringLiteral("UsersMenu"));
@@ -263,12 +271,22 @@ void TMainForm::buildCentre()
     // the bar is exactly as wide as the window (panel 0 takes the rest).
     StatusBar = new PanelStatusBar(this);
     StatusBar->setPanelText(1, QStringLiteral("OFFLINE"));
+    AlarmCountLabel = new QLabel(this);
+    AlarmCountLabel->setObjectName(QStringLiteral("AlarmCountLabel"));
+    AlarmCountLabel->setStyleSheet(
+        QStringLiteral("QLabel { color: white; background: #c00000; padding: 0 6px; }"));
+    AlarmCountLabel->hide();
     auto *client = new QWidget(this);
     auto *layout = new QVBoxLayout(client);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(CurrentEvents, 1);
-    layout->addWidget(StatusBar);
+    auto *bottom = new QHBoxLayout;
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->setSpacing(0);
+    bottom->addWidget(StatusBar, 1);
+    bottom->addWidget(AlarmCountLabel);
+    layout->addLayout(bottom);
     setCentralWidget(client);
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 
 class QAction;
+class QLabel;
 class QMenu;
 class QTableView;
 class QTimer;
@@ -79,6 +80,7 @@ public:
     QMenu *EventsMenu = nullptr;
     QAction *AllEventsMenuItem = nullptr;
     QAction *SelectedEventsMenuItem = nullptr;
+    QAction *AlarmsMenuItem = nullptr;
     QAction *GetNewEventsMenuItem = nullptr;
     QMenu *EventOptionsMenuItem = nullptr;
     QAction *AutoCheckNewEventsMenuItem = nullptr;
@@ -90,6 +92,7 @@ public:
     QMenu *ComPortMenuItem = nullptr;
     QAction *GetSettingsFromLoggerMenuItem = nullptr;
     QAction *SendSettingsToLoggerMenuItem = nullptr;
+    QAction *AlarmSettingsMenuItem = nullptr;
     QMenu *UsersMenu = nullptr;
     QAction *DisplayUsersMenuItem = nullptr;
     QAction *GetUsersFromLoggerMenuItem = nullptr;
@@ -111,6 +114,9 @@ public:
     QTableView *CurrentEvents = nullptr;
     EventListModel *CurrentEventsModel = nullptr;
     PanelStatusBar *StatusBar = nullptr;
+    // Beside the status bar: how many alarms wait for an acknowledgement;
+    // hidden while none does.
+    QLabel *AlarmCountLabel = nullptr;
     QTimer *GetEventsTimer = nullptr;
     QTimer *FlashOfflineTimer = nullptr;
 

@@ -83,6 +83,7 @@ constexpr ItemRule ItemRules[] = {
     {"SelectedEventsMenuItem", "NYYY"},
     {"EventOptionsMenuItem", "NYYY"},
     {"ChangeOperatorCodeMenuItem", "NYYY"},
+    {"AlarmsMenuItem", "NYYY"},
     {"UsersMenu", "NYYN"},
     {"UsersButton", "NYYN"},
     {"OperatorsMenuItem", "NYYN"},
