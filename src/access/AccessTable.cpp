@@ -22,7 +22,8 @@ AccessItems AccessTable::loggedIn(int level)
         [[fallthrough]];
     case 3:
         items |= AccessItem::AllEventsMenuItem | AccessItem::SelectedEventsMenuItem |
-                 AccessItem::EventOptionsMenuItem | AccessItem::ChangeOperatorCodeMenuItem;
+                 AccessItem::EventOptionsMenuItem | AccessItem::ChangeOperatorCodeMenuItem |
+                 AccessItem::ReportsMenuItem;
         break;
     default:
         break;
@@ -59,6 +60,8 @@ MainCommand AccessTable::command(AccessItem item)
         return MainCommand::Operators;
     case AccessItem::SettingsMenu:
         return MainCommand::SettingsMenu;
+    case AccessItem::ReportsMenuItem:
+        return MainCommand::Reports;
     }
     return MainCommand::LogIn;
 }

@@ -25,6 +25,7 @@ enum class AccessItem : unsigned {
     UsersButton = 1u << 12,
     OperatorsMenuItem = 1u << 13,
     SettingsMenu = 1u << 14,
+    ReportsMenuItem = 1u << 15,
 };
 Q_DECLARE_FLAGS(AccessItems, AccessItem)
 Q_DECLARE_OPERATORS_FOR_FLAGS(AccessItems)
@@ -34,7 +35,7 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(AccessItems)
 // operators also takes away what the previous level had.
 class AccessTable {
 public:
-    static constexpr std::array<AccessItem, 15> allItems{
+    static constexpr std::array<AccessItem, 16> allItems{
         AccessItem::LogInMenuItem,
         AccessItem::LoginButton,
         AccessItem::LogOutMenuItem,
@@ -50,6 +51,7 @@ public:
         AccessItem::UsersButton,
         AccessItem::OperatorsMenuItem,
         AccessItem::SettingsMenu,
+        AccessItem::ReportsMenuItem,
     };
 
     // Nobody logged in: only the log-in items.

@@ -12,6 +12,7 @@
 #include "common/ui/PanelStatusBar.h"
 #include "controllers/ControllerErrorReport.h"
 #include "controllers/ui/ControllersHandlers.h"
+#include "controllers/ui/TDisplayControllersForm.h"
 #include "events/EventListModel.h"
 #include "events/ui/DisplayHandlers.h"
 #include "help/ui/TAboutBox.h"
@@ -25,6 +26,7 @@
 #include "link/ui/LinkHandlers.h"
 #include "printing/ui/ListPrinting.h"
 #include "printing/ui/QtPrintTarget.h"
+#include "reports/ui/ReportsHandlers.h"
 #include "site/SiteStore.h"
 #include "site/UserTransfer.h"
 #include "site/ui/UsersHandlers.h"
@@ -52,7 +54,10 @@ MainWiring::MainWiring(TMainForm &form) : m_form(form)
 {
 }
 
-MainWiring::~MainWiring() = default;
+MainWiring::~MainWiring()
+{
+    TDisplayControllersForm::doorRolesWindow = nullptr;
+}
 
 PrintTarget &MainWiring::printer()
 {
@@ -218,6 +223,16 @@ void MainWiring::FormCreate()
                                                           ctx.messages, &f, controllerHooks);
     connect(m_link.get(), &LinkHandlers::loggerItemsEnabledChanged, this,
             [this](bool online) { m_controllers->SetLoggerOnline(online); });
+    // The reports read the log files through the search (its splash, the
+    // events timer off) and hear new events from the live list.
+    m_reports = std::make_unique<ReportsHandlers>(
+        ReportsHandlers::Context{&f, ctx.state, ctx.site, *m_settings, ctx.messages, ctx.fileDialogs,
+                                 ctx.clock, [this]() -> PrintTarget & { return printer(); },
+                                 f.CurrentEventsModel},
+        [this](const SearchRequest &request) { return m_search->SearchEvents(request); });
+    TDisplayControllersForm::doorRolesWindow = [this](QWidget *window) {
+        (void)m_reports->editDoorRoles(window);
+    };
     connectCommands();
 
     // After construction: the port list builds both port menus.
@@ -256,6 +271,9 @@ void MainWiring::connectCommands()
     onLoggerCommand(MainCommand::GetUsersFromLogger, [this] { m_users->GetUsersFromLoggerMenuItemClick(); });
     onLoggerCommand(MainCommand::SendUsersToLogger, [this] { m_users->SendUsersToLoggerMenuItemClick(); });
     onLoggerCommand(MainCommand::Controllers, [this] { m_controllers->ControllersMenuItemClick(); });
+    onCommand(MainCommand::DoorRoles, [this] { m_reports->DoorRolesMenuItemClick(); });
+    onCommand(MainCommand::OnSiteNow, [this] { m_reports->OnSiteNowMenuItemClick(); });
+    onCommand(MainCommand::Attendance, [this] { m_reports->AttendanceMenuItemClick(); });
     onLoggerCommand(MainCommand::GetSettingsFromLogger,
                     [this] { m_controllers->GetSettingsFromLoggerMenuItemClick(); });
     onLoggerCommand(MainCommand::SendSettingsToLogger,

@@ -18,7 +18,10 @@
 #include "reports/ui/TDoorRolesForm.h"
 #include "reports/ui/TOnSiteNowForm.h"
 
+#include <QDateEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTimer>
 
@@ -30,6 +33,12 @@ namespace {
 
 // How often an open On Site Now looks whether midnight has passed.
 constexpr int DayCheckMs = 30 * 1000;
+
+QString statusText(size_t users, size_t userDays)
+{
+    const QString u = users == 1 ? u"1 user"_s : QString::number(users) + u" users"_s;
+    return u + u", "_s + (userDays == 1 ? u"1 day"_s : QString::number(userDays) + u" days"_s);
+}
 
 } // namespace
 
@@ -65,7 +74,7 @@ bool ReportsHandlers::editDoorRoles(QWidget *owner)
 
 void ReportsHandlers::printReport(QWidget *window, const ReportTable &table, const QString &jobTitle)
 {
-    ListPrinting printing(m_ctx.state, m_ctx.settings, m_ctx.messages, m_ctx.printer);
+    ListPrinting printing(m_ctx.state, m_ctx.settings, m_ctx.messages, m_ctx.printer());
     if (runPrintDialog)
         printing.runDialog = runPrintDialog;
     if (printing.askOptions(window, u"Print Report"_s, false))
@@ -175,10 +184,7 @@ void ReportsHandlers::runAttendance(TAttendanceForm &window)
         return;
     const Attendance::Result result = Attendance::compute(ReportAccesses::fromFound(*found), options);
     const ReportTable table = ReportTables::attendance(result, first, last);
-    const size_t users = result.totals.size();
-    window.showTable(table, users == 1 ? u"1 user, "_s + QString::number(result.days.size()) + u" days"_s
-                                       : QString::number(users) + u" users, "_s +
-                                             QString::number(result.days.size()) + u" user days"_s);
+    window.showTable(table, statusText(result.totals.size(), result.days.size()));
     window.activateWindow();
     window.ReportView->setFocus();
 }

@@ -38,7 +38,8 @@ public:
         MessageService &messages;
         FileDialogs &dialogs;
         const Clock &clock;
-        PrintTarget &printer;
+        // The printer every printed list uses, made when first asked for.
+        std::function<PrintTarget &()> printer;
         // The live list: On Site Now takes the new events from it while open.
         const EventListModel *live = nullptr;
     };
