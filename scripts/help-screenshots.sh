@@ -105,5 +105,10 @@ menu alt+s t;    shoot ClockTransfer "Set Time & Date"; keys Escape
 menu alt+s e;    shoot LoggedEvents "Events to be Logged"; keys Escape
 menu alt+f o o Return; shoot Operators "Operators"; keys Escape
 menu alt+s p;    sleep 0.5; shootMain PortSelection; keys Escape Escape Escape
+# The reports: the front entrance marked entry and the car park gate exit
+# (Alt and a door's digit jump to it), then who is on site and the month.
+menu alt+s d;    keys Down alt+7 Down Down; shoot DoorRoles "Door Roles"; keys Return
+menu alt+e r s;  sleep 1; shoot Reports "On Site Now";  keys Escape
+menu alt+e r a;  keys alt+w; sleep 2; shoot Attendance "Attendance"; keys Escape
 menu alt+h a;    sleep 1; shootFocused About;        keys Escape
 echo "done: $(ls "$OUT" | wc -l) pictures in $OUT"
