@@ -66,7 +66,8 @@ public:
     }
 
     // The stamp of a time shown on a day of March 2026: from 29 March 03:00
-    // on, summer time, which the logger stamps as standard time with the mark.
+    // on, summer time, which the logger stamps as standard time with the mark
+    // (so a summer time before 01:00 is not one this helper makes).
     static uint32_t shown(int day, int hour, int minute)
     {
         const bool summer = day > 29 || (day == 29 && hour >= 3);

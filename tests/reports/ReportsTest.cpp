@@ -133,7 +133,7 @@ TEST_F(ReportsTest, OnSiteNowTakesLiveEventsInAnyOrderAndTwice)
     live(ReportLogs::access(30, 13, 0, u"Anna"_s, ReportLogs::Front)); // the same entry again
     live(ReportLogs::access(30, 12, 0, u"Anna"_s, ReportLogs::Back));  // an older exit, late
     live(ReportLogs::access(30, 14, 5, u"Dora"_s, ReportLogs::Front)); // arrives
-    live(ReportLogs::access(31, 0, 5, u"Zoe"_s, ReportLogs::Front));   // tomorrow's
+    live(ReportLogs::access(31, 6, 5, u"Zoe"_s, ReportLogs::Front));   // tomorrow's
     EventStruct denied = ReportLogs::access(30, 14, 6, u"Finn"_s, ReportLogs::Back);
     denied.Kind = AccessDeniedKind;
     live(denied); // a denied exit is no exit

@@ -136,6 +136,14 @@ TEST_F(ReportsWindowsTest, OnSiteNowFollowsTheLiveListAndPrintsWithEnter)
         QApplication::setActiveWindow(&window);
         dialogs.saveAnswer = dir.filePath(u"onsite"_s);
         pressMnemonic(window, Qt::Key_E, window.ExportButton);
+
+        // Midnight passes with the window open: the new day starts with
+        // nobody, and its first entry comes in.
+        clock.set(QDateTime(QDate(2026, 3, 31), QTime(4, 5), QTimeZone::utc()));
+        const EventStruct early = ReportLogs::access(31, 6, 5, u"Zoe"_s, ReportLogs::Front);
+        live.append(early, LoggerTime::toDateTime(early.Time, clock.zone(), 60));
+        EXPECT_EQ(column(window.ReportView, 0), (QStringList{u"Zoe"_s}));
+        EXPECT_EQ(column(window.ReportView, 1).value(0).right(8), u"06:05:00"_s);
         QTest::keyClick(window.ReportView, Qt::Key_Escape);
     };
     handlers.OnSiteNowMenuItemClick();
