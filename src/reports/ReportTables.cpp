@@ -2,6 +2,7 @@
 
 #include "events/EventListModel.h"
 
+#include <QHash>
 #include <QTimeZone>
 
 using namespace Qt::StringLiterals;
@@ -31,7 +32,14 @@ QString ReportTables::momentText(qint64 wallSecs)
 
 QString ReportTables::timeText(qint64 wallSecs)
 {
-    return wallOf(wallSecs).time().toString(u"HH:mm:ss"_s);
+    // Made by hand: an attendance report writes hundreds of thousands.
+    constexpr qint64 SecsPerDay = 24 * 60 * 60;
+    const qint64 s = (wallSecs % SecsPerDay + SecsPerDay) % SecsPerDay;
+    const auto digit = [](qint64 v) { return QChar(u'0' + int(v)); };
+    const QChar text[8] = {digit(s / 36000),   digit(s / 3600 % 10), u':',
+                           digit(s / 600 % 6), digit(s / 60 % 10),   u':',
+                           digit(s % 60 / 10), digit(s % 10)};
+    return QString(text, 8);
 }
 
 QString ReportTables::countText(size_t count)
