@@ -109,5 +109,10 @@ menu alt+f o o Return; shoot Operators "Operators"; keys Escape
 menu alt+s p;    sleep 0.5; shootMain PortSelection; keys Escape Escape Escape
 menu alt+s a;    shoot AlarmSettings "Alarm Settings"; keys Escape
 menu alt+e l;    shoot AlarmList "Alarms";           keys Escape
+# The reports: the front entrance marked entry and the car park gate exit
+# (Alt and a door's digit jump to it), then who is on site and the month.
+menu alt+s d;    keys Down alt+7 Down Down; shoot DoorRoles "Door Roles"; keys Return
+menu alt+e r s;  sleep 1; shoot Reports "On Site Now";  keys Escape
+menu alt+e r a;  keys alt+w; sleep 2; shoot Attendance "Attendance"; keys Escape
 menu alt+h a;    sleep 1; shootFocused About;        keys Escape
 echo "done: $(ls "$OUT" | wc -l) pictures in $OUT"

@@ -305,8 +305,11 @@ def main():
                     if (handovers["closed"] + handovers["killed"]) % 2 == 0:
                         found = subprocess.run(["xdotool", "search", "--name", "Calvex Event Logger"], env=env,
                                                capture_output=True, text=True).stdout.split()
+                        # The window's own Alt+F4, typed into it: focused first (there is
+                        # no window manager), so the key is real input and not a sent event.
                         for w in found:
-                            subprocess.run(["xdotool", "key", "--window", w, "alt+F4"], env=env, check=False)
+                            subprocess.run(["xdotool", "windowfocus", "--sync", w, "key", "alt+F4"], env=env,
+                                           check=False)
                         try:
                             kvr.wait(20)
                             handovers["closed"] += 1

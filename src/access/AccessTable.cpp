@@ -23,7 +23,8 @@ AccessItems AccessTable::loggedIn(int level)
     case 3:
         items |= AccessItem::AllEventsMenuItem | AccessItem::SelectedEventsMenuItem |
                  AccessItem::EventOptionsMenuItem | AccessItem::ChangeOperatorCodeMenuItem |
-                 AccessItem::AlarmsMenuItem;
+                 AccessItem::AlarmsMenuItem |
+                 AccessItem::ReportsMenuItem;
         break;
     default:
         break;
@@ -62,6 +63,8 @@ MainCommand AccessTable::command(AccessItem item)
         return MainCommand::SettingsMenu;
     case AccessItem::AlarmsMenuItem:
         return MainCommand::Alarms;
+    case AccessItem::ReportsMenuItem:
+        return MainCommand::Reports;
     }
     return MainCommand::LogIn;
 }

@@ -26,6 +26,7 @@ enum class AccessItem : unsigned {
     OperatorsMenuItem = 1u << 13,
     SettingsMenu = 1u << 14,
     AlarmsMenuItem = 1u << 15,
+    ReportsMenuItem = 1u << 16,
 };
 Q_DECLARE_FLAGS(AccessItems, AccessItem)
 Q_DECLARE_OPERATORS_FOR_FLAGS(AccessItems)
@@ -35,7 +36,7 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(AccessItems)
 // operators also takes away what the previous level had.
 class AccessTable {
 public:
-    static constexpr std::array<AccessItem, 16> allItems{
+    static constexpr std::array<AccessItem, 17> allItems{
         AccessItem::LogInMenuItem,
         AccessItem::LoginButton,
         AccessItem::LogOutMenuItem,
@@ -52,6 +53,7 @@ public:
         AccessItem::OperatorsMenuItem,
         AccessItem::SettingsMenu,
         AccessItem::AlarmsMenuItem,
+        AccessItem::ReportsMenuItem,
     };
 
     // Nobody logged in: only the log-in items.

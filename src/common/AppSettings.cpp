@@ -18,6 +18,7 @@ const QString Events = u"Events"_s;
 const QString Users = u"Users"_s;
 const QString Operators = u"Operators"_s;
 const QString Controllers = u"Controllers"_s;
+const QString DoorRoles = u"DoorRoles"_s;
 
 // In the order of AppState::Colours.
 const std::array<QString, 8> ColourKeys{u"Background"_s,       u"MainText"_s,        u"AlarmEvent"_s,
@@ -400,6 +401,28 @@ MaintenanceWords AppSettings::maintenanceWords() const
     if (isMaintenanceWord(clearBuffer))
         words.ClearBuffer = clearBuffer;
     return words;
+}
+
+namespace {
+QString doorRoleKey(size_t index)
+{
+    return u"Controller%1Door%2"_s.arg(index / 2 + 1).arg(index % 2 + 1);
+}
+} // namespace
+
+std::array<QString, 16> AppSettings::doorRoles() const
+{
+    std::array<QString, 16> roles;
+    for (size_t i = 0; i < roles.size(); ++i)
+        roles[i] = m_ini.readString(DoorRoles, doorRoleKey(i), QString());
+    return roles;
+}
+
+void AppSettings::writeDoorRoles(const std::array<QString, 16> &roles)
+{
+    IniFile::Batch batch(m_ini);
+    for (size_t i = 0; i < roles.size(); ++i)
+        m_ini.writeString(DoorRoles, doorRoleKey(i), roles[i]);
 }
 
 } // namespace kvr

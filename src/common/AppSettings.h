@@ -89,6 +89,14 @@ public:
     // matcher compares capital letters only.
     MaintenanceWords maintenanceWords() const;
 
+    // [DoorRoles] Controller<c>Door<d>=Entry, Exit or Neither (c 1..8, d 1..2),
+    // the doors the reports count as ways in and out. Returned in the order
+    // controller * 2 + door (from 0), each text as written (empty when the
+    // key is missing); the reports read the texts.
+    std::array<QString, 16> doorRoles() const;
+    // All sixteen keys, written in one rewrite of the file.
+    void writeDoorRoles(const std::array<QString, 16> &roles);
+
     // FontStyle: bit 0 bold, bit 1 italic; other bits are ignored.
     static int fontStyleNumber(const QFont &font);
     static void applyFontStyle(QFont &font, int style);

@@ -19,11 +19,15 @@ enum class MainCommand {
     AllEvents,      // "&All Events", AllEventsButton
     SelectedEvents, // "&Selected Events", SelectedEventsButton
     GetNewEvents,   // "&Get New Events", GetNewEventsButton
-    EventOptions,   // the submenu
+    Reports,        // the submenu "&Reports"
+    OnSiteNow,
+    Attendance,
+    EventOptions, // the submenu
     AutoCheckNewEvents,
     SetAutoCheckTime,
     SettingsMenu, // the top-level menu
     Controllers,
+    DoorRoles,
     SetTime,
     LoggedEvents,
     ComPort, // the submenu

@@ -82,7 +82,8 @@ TEST(AccessTableTest, ItemsPerLevel)
     const AccessItems everyLogin = I::LogOutMenuItem | I::LogoutButton | I::PreferencesMenuItem |
                                    I::AllEventsButton | I::SelectedEventsButton;
     const AccessItems level3 = everyLogin | I::AllEventsMenuItem | I::SelectedEventsMenuItem |
-                               I::EventOptionsMenuItem | I::ChangeOperatorCodeMenuItem | I::AlarmsMenuItem;
+                               I::EventOptionsMenuItem | I::ChangeOperatorCodeMenuItem | I::AlarmsMenuItem |
+                               I::ReportsMenuItem;
     const AccessItems level2 = level3 | I::UsersMenu | I::UsersButton | I::OperatorsMenuItem;
     const AccessItems level1 = level2 | I::SettingsMenu;
 

@@ -16,6 +16,7 @@
 #include "common/ui/PanelStatusBar.h"
 #include "controllers/ControllerErrorReport.h"
 #include "controllers/ui/ControllersHandlers.h"
+#include "controllers/ui/TDisplayControllersForm.h"
 #include "events/EventListModel.h"
 #include "events/ui/DisplayHandlers.h"
 #include "help/ui/TAboutBox.h"
@@ -30,6 +31,7 @@
 #include "printing/ListPrintout.h"
 #include "printing/ui/ListPrinting.h"
 #include "printing/ui/QtPrintTarget.h"
+#include "reports/ui/ReportsHandlers.h"
 #include "site/SiteData.h"
 #include "site/SiteStore.h"
 #include "site/UserTransfer.h"
@@ -64,6 +66,7 @@ MainWiring::~MainWiring()
     // The handlers that go after the alarms may still log an event.
     if (m_eventLog)
         m_eventLog->setFiledObserver({});
+    TDisplayControllersForm::doorRolesWindow = nullptr;
 }
 
 PrintTarget &MainWiring::printer()
@@ -256,6 +259,16 @@ void MainWiring::FormCreate()
                                                           ctx.messages, &f, controllerHooks);
     connect(m_link.get(), &LinkHandlers::loggerItemsEnabledChanged, this,
             [this](bool online) { m_controllers->SetLoggerOnline(online); });
+    // The reports read the log files through the search (its splash, the
+    // events timer off) and hear new events from the live list.
+    m_reports = std::make_unique<ReportsHandlers>(
+        ReportsHandlers::Context{&f, ctx.state, ctx.site, *m_settings, ctx.messages, ctx.fileDialogs,
+                                 ctx.clock, [this]() -> PrintTarget & { return printer(); },
+                                 f.CurrentEventsModel},
+        [this](const SearchRequest &request) { return m_search->SearchEvents(request); });
+    TDisplayControllersForm::doorRolesWindow = [this](QWidget *window) {
+        (void)m_reports->editDoorRoles(window);
+    };
     connectCommands();
 
     // After construction: the port list builds both port menus.
@@ -294,6 +307,9 @@ void MainWiring::connectCommands()
     onLoggerCommand(MainCommand::GetUsersFromLogger, [this] { m_users->GetUsersFromLoggerMenuItemClick(); });
     onLoggerCommand(MainCommand::SendUsersToLogger, [this] { m_users->SendUsersToLoggerMenuItemClick(); });
     onLoggerCommand(MainCommand::Controllers, [this] { m_controllers->ControllersMenuItemClick(); });
+    onCommand(MainCommand::DoorRoles, [this] { m_reports->DoorRolesMenuItemClick(); });
+    onCommand(MainCommand::OnSiteNow, [this] { m_reports->OnSiteNowMenuItemClick(); });
+    onCommand(MainCommand::Attendance, [this] { m_reports->AttendanceMenuItemClick(); });
     onLoggerCommand(MainCommand::GetSettingsFromLogger,
                     [this] { m_controllers->GetSettingsFromLoggerMenuItemClick(); });
     onLoggerCommand(MainCommand::SendSettingsToLogger,

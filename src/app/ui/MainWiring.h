@@ -25,6 +25,7 @@ class AlarmHandlers;
 class ControllersHandlers;
 class SearchHandlers;
 class UsersHandlers;
+class ReportsHandlers;
 class PrintTarget;
 class QtPrintTarget;
 
@@ -87,6 +88,7 @@ private:
     std::unique_ptr<SearchHandlers> m_search;
     std::unique_ptr<UsersHandlers> m_users;
     std::unique_ptr<ControllersHandlers> m_controllers;
+    std::unique_ptr<ReportsHandlers> m_reports;
 };
 
 } // namespace kvr

@@ -1,8 +1,8 @@
 #include "app/ui/TMainForm.h"
 
+#include "app/ui/MainWiring.h"
 #include "common/AppState.h"
 #include "common/ColourRef.h"
-#include "app/ui/MainWiring.h"
 #include "common/ui/PanelStatusBar.h"
 #include "events/EventListModel.h"
 
@@ -132,6 +132,15 @@ void TMainForm::buildMenus()
                                    QStringLiteral("Gets the latest events from the Calvex Event Logger"));
     GetNewEventsMenuItem->setShortcut(QKeySequence(Qt::Key_F9));
     EventsMenu->addSeparator();
+    ReportsMenuItem =
+        addSubmenu(MainCommand::Reports, EventsMenu, "ReportsMenuItem", QStringLiteral("&Reports"),
+                   QStringLiteral("Who is on site, and attendance"), false);
+    OnSiteNowMenuItem =
+        addItem(MainCommand::OnSiteNow, ReportsMenuItem, "OnSiteNowMenuItem", QStringLiteral("On &Site Now"),
+                QStringLiteral("Everyone who came in by an entry door today and has not left"));
+    AttendanceMenuItem =
+        addItem(MainCommand::Attendance, ReportsMenuItem, "AttendanceMenuItem", QStringLiteral("&Attendance"),
+                QStringLiteral("First and last access per user and day"));
     EventOptionsMenuItem = addSubmenu(MainCommand::EventOptions, EventsMenu, "EventOptionsMenuItem",
                                       QStringLiteral("&Options"), QString(), false);
     AutoCheckNewEventsMenuItem =
@@ -149,6 +158,9 @@ void TMainForm::buildMenus()
     m_commands[static_cast<size_t>(MainCommand::SettingsMenu)] = SettingsMenu->menuAction();
     ControllersMenuItem = addItem(MainCommand::Controllers, SettingsMenu, "ControllersMenuItem",
                                   QStringLiteral("&Controllers"), QStringLiteral("Controller Settings"));
+    DoorRolesMenuItem =
+        addItem(MainCommand::DoorRoles, SettingsMenu, "DoorRolesMenuItem", QStringLiteral("&Door Roles"),
+                QStringLiteral("Mark the doors as entry or exit for the reports"));
     SetTimeMenuItem = addItem(MainCommand::SetTime, SettingsMenu, "SetTimeMenuItem",
                               QStringLiteral("&Transfer Time && Date to KVR1"),
                               QStringLiteral("Set the time on KVR1 to the computer's time"));

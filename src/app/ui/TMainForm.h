@@ -82,11 +82,15 @@ public:
     QAction *SelectedEventsMenuItem = nullptr;
     QAction *AlarmsMenuItem = nullptr;
     QAction *GetNewEventsMenuItem = nullptr;
+    QMenu *ReportsMenuItem = nullptr;
+    QAction *OnSiteNowMenuItem = nullptr;
+    QAction *AttendanceMenuItem = nullptr;
     QMenu *EventOptionsMenuItem = nullptr;
     QAction *AutoCheckNewEventsMenuItem = nullptr;
     QAction *SetAutoCheckTimeMenuItem = nullptr;
     QMenu *SettingsMenu = nullptr;
     QAction *ControllersMenuItem = nullptr;
+    QAction *DoorRolesMenuItem = nullptr;
     QAction *SetTimeMenuItem = nullptr;
     QAction *LoggedEventsMenuItem = nullptr;
     QMenu *ComPortMenuItem = nullptr;

@@ -18,6 +18,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace kvr {
@@ -77,6 +79,9 @@ TDisplayControllersForm::TDisplayControllersForm(AppState &state, SiteData &site
     ReprogramButton = makeButton(u"ReprogramButton"_s, u"&Reprogram"_s, u"Reprogram the selected controller"_s);
     EditButton = makeButton(u"EditButton"_s, u"&Edit"_s, u"Edit selected controller's settings (Enter)"_s);
     EditButton->setDefault(true);
+    DoorRolesButton = makeButton(u"DoorRolesButton"_s, u"&Door Roles"_s,
+                                 u"Mark the doors as entry or exit for the reports"_s);
+    DoorRolesButton->setVisible(bool(doorRolesWindow));
     CloseButton = makeButton(u"CloseButton"_s, u"&Close"_s, u"Close controllers window (Esc)"_s);
 
     ControllersPopupMenu = new QMenu(this);
@@ -103,6 +108,11 @@ TDisplayControllersForm::TDisplayControllersForm(AppState &state, SiteData &site
     connect(ReprogramButton, &QPushButton::clicked, this, &TDisplayControllersForm::ReprogramButtonClick);
     connect(EditButton, &QPushButton::clicked, this, &TDisplayControllersForm::EditButtonClick);
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(DoorRolesButton, &QPushButton::clicked, this, [this] {
+        if (doorRolesWindow)
+            doorRolesWindow(this);
+        ControllersList->setFocus(Qt::OtherFocusReason);
+    });
     connect(EditMenuItem, &QAction::triggered, this, &TDisplayControllersForm::EditButtonClick);
     connect(UploadFromMenuItem, &QAction::triggered, this, &TDisplayControllersForm::UploadFromButtonClick);
     connect(ReprogramMenuItem, &QAction::triggered, this, &TDisplayControllersForm::ReprogramButtonClick);
@@ -237,15 +247,26 @@ void TDisplayControllersForm::reprogramSelected()
 
 void TDisplayControllersForm::FormResize()
 {
-    const std::array<QPushButton *, 4> buttons{UploadFromButton, ReprogramButton, EditButton, CloseButton};
+    const std::array<QPushButton *, 5> all{UploadFromButton, ReprogramButton, EditButton, DoorRolesButton,
+                                           CloseButton};
     int widths = 0;
-    for (const QPushButton *b : buttons)
-        widths += b->width();
-    int left = (ButtonPanel->width() - widths - 3 * ButtonGap) / 2;
+    int count = 0;
+    for (const QPushButton *b : all) {
+        if (!b->isHidden()) {
+            widths += b->width();
+            ++count;
+        }
+    }
+    // The gaps shrink before the row runs off the narrowest window.
+    const int room = (ButtonPanel->width() - widths) / std::max(1, count - 1);
+    const int gap = std::max(2, std::min(ButtonGap, room));
+    int left = (ButtonPanel->width() - widths - (count - 1) * gap) / 2;
     const int top = (ButtonPanel->height() - ListButtonSize.height()) / 2;
-    for (QPushButton *b : buttons) {
+    for (QPushButton *b : all) {
+        if (b->isHidden())
+            continue;
         b->move(left, top);
-        left += b->width() + ButtonGap;
+        left += b->width() + gap;
     }
 }
 

@@ -40,11 +40,17 @@ public:
 
     void setEditorRunner(EditorRunner runner) { m_runEditor = std::move(runner); }
 
+    // The door roles window of the reports, over the controllers window; set
+    // by the program's wiring (the reports stand above the controllers).
+    // Without it the window has no "Door Roles" button.
+    static inline std::function<void(QWidget *window)> doorRolesWindow;
+
     QTreeView *ControllersList;
     QWidget *ButtonPanel;
     QPushButton *UploadFromButton;
     QPushButton *ReprogramButton;
     QPushButton *EditButton;
+    QPushButton *DoorRolesButton;
     QPushButton *CloseButton;
     QMenu *ControllersPopupMenu;
     QAction *EditMenuItem;
@@ -68,7 +74,8 @@ public:
 
     // Builds the window, shows it modally over owner and keeps its geometry.
     static void run(AppState &state, SiteData &site, MessageService &messages, ControllerTransfers &transfers,
-                    Hooks hooks, QWidget *owner, const std::function<void(TDisplayControllersForm *)> &opened = {});
+                    Hooks hooks, QWidget *owner,
+                    const std::function<void(TDisplayControllersForm *)> &opened = {});
 
     static constexpr int ButtonGap = 17;
 

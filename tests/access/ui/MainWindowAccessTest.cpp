@@ -88,6 +88,7 @@ constexpr ItemRule ItemRules[] = {
     {"UsersButton", "NYYN"},
     {"OperatorsMenuItem", "NYYN"},
     {"SettingsMenu", "NYNN"},
+    {"ReportsMenuItem", "NYYY"},
     // Not tied to the login.
     {"CheckForKVR1MenuItem", "YYYY"},
     {"ExitMenuItem", "YYYY"},

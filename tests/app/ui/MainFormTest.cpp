@@ -1,24 +1,28 @@
 // The main window as an operator first meets it, and what its close leaves
 // in the settings file.
+#include "app/ui/TMainForm.h"
 #include "common/AppState.h"
 #include "common/FileDialogs.h"
 #include "common/IniFile.h"
 #include "common/ui/PanelStatusBar.h"
-#include "app/ui/TMainForm.h"
+#include "controllers/ui/TDisplayControllersForm.h"
 #include "help/ui/THelpForm.h"
 #include "site/SiteData.h"
 
 #include "FakeMessageService.h"
-#include "ScriptedFileDialogs.h"
 #include "FixedClock.h"
+#include "ScriptedFileDialogs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -92,6 +96,10 @@ TEST_F(MainFormFixture, StartsWithTheMenusOfALoggedOffOperator)
         {form->AlarmsMenuItem, "A&larms...", false, {}},
         {form->GetNewEventsMenuItem, "&Get New Events", false, QKeySequence(Qt::Key_F9)},
         {form->EventOptionsMenuItem->menuAction(), "&Options", false, {}},
+        {form->ReportsMenuItem->menuAction(), "&Reports", false, {}},
+        {form->OnSiteNowMenuItem, "On &Site Now", true, {}}, // inside the disabled Reports menu
+        {form->AttendanceMenuItem, "&Attendance", true, {}},
+        {form->DoorRolesMenuItem, "&Door Roles", true, {}}, // inside the disabled Settings menu
         {form->SettingsMenu->menuAction(), "&Settings", false, {}},
         {form->UsersMenu->menuAction(), "&Users", false, {}},
         {form->HelpContentsMenuItem, "&Contents", true, QKeySequence(Qt::Key_F1)},
@@ -124,6 +132,40 @@ TEST_F(MainFormFixture, StartsWithTheMenusOfALoggedOffOperator)
     for (QAction *a : form->menuBar()->actions())
         seen.append(a->text());
     EXPECT_EQ(seen, tops);
+}
+
+// The reports and the door roles open from their menu items, and the door
+// roles also from the controllers window's button.
+TEST_F(MainFormFixture, ReportWindowsOpenFromTheMenusAndTheControllersWindow)
+{
+    auto form = makeForm();
+    QStringList opened;
+    // Notes the modal window that opened and closes it with Escape.
+    const auto closeNext = [&](QObject *context) {
+        QTimer::singleShot(0, context, [&opened] {
+            QWidget *window = QApplication::activeModalWidget();
+            opened.append(window ? window->objectName() : QStringLiteral("none"));
+            if (window)
+                QTest::keyClick(window, Qt::Key_Escape);
+        });
+    };
+    closeNext(form.get());
+    form->OnSiteNowMenuItem->trigger();
+    closeNext(form.get());
+    form->AttendanceMenuItem->trigger();
+    closeNext(form.get());
+    form->DoorRolesMenuItem->trigger();
+    QTimer::singleShot(0, form.get(), [&] {
+        auto *controllers = qobject_cast<TDisplayControllersForm *>(QApplication::activeModalWidget());
+        ASSERT_NE(controllers, nullptr);
+        EXPECT_FALSE(controllers->DoorRolesButton->isHidden());
+        closeNext(controllers);
+        controllers->DoorRolesButton->click();
+        QTest::keyClick(controllers, Qt::Key_Escape);
+    });
+    form->ControllersMenuItem->trigger();
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("TOnSiteNowForm"), QStringLiteral("TAttendanceForm"),
+                                   QStringLiteral("TDoorRolesForm"), QStringLiteral("TDoorRolesForm")}));
 }
 
 // A button and its menu item are one action: enabling one enables the other,
@@ -274,7 +316,8 @@ QRect storedRectangle(const QString &iniPath)
 {
     const IniFile ini(iniPath);
     const QString main = QStringLiteral("Main");
-    return QRect(ini.readInteger(main, QStringLiteral("Left"), -1), ini.readInteger(main, QStringLiteral("Top"), -1),
+    return QRect(ini.readInteger(main, QStringLiteral("Left"), -1),
+                 ini.readInteger(main, QStringLiteral("Top"), -1),
                  ini.readInteger(main, QStringLiteral("Width"), -1),
                  ini.readInteger(main, QStringLiteral("Height"), -1));
 }
