@@ -22,7 +22,8 @@ FoundEventsModel::FoundEventsModel(const AppState &state, FoundEvents events, QO
 
 QString FoundEventsModel::dateTimeText(int row) const
 {
-    const qint64 wall = m_events[size_t(row)].wallSecs;
+    const FoundRows::Row &r = m_events.rows.row(size_t(row));
+    const qint64 wall = qint64(r.moment) + m_events.rows.shape(r.shape).wallOffset;
     const qint64 day = floorDiv(wall, 86400);
     const int secs = int(wall - day * 86400);
     if (day != m_cachedDay) {
@@ -47,18 +48,19 @@ QString FoundEventsModel::dateTimeText(int row) const
 
 QString FoundEventsModel::cellText(int row, int column) const
 {
-    const FoundEvent &e = m_events[size_t(row)];
+    const FoundRows::Row &r = m_events.rows.row(size_t(row));
+    const FoundRows::Shape &s = m_events.rows.shape(r.shape);
     switch (column) {
     case EventListModel::DateTimeColumn:
         return dateTimeText(row);
     case EventListModel::EventColumn:
-        return m_events.texts.text(e.eventText);
+        return m_events.texts.text(r.eventText);
     case EventListModel::ActionColumn:
-        return m_events.texts.text(e.actionText);
+        return m_events.texts.text(s.actionText);
     case EventListModel::ControllerColumn:
-        return EventListModel::controllerText(e.kind, e.controller);
+        return EventListModel::controllerText(s.kind, s.controller);
     case EventListModel::DoorColumn:
-        return m_events.texts.text(e.doorText);
+        return m_events.texts.text(s.doorText);
     default:
         return {};
     }
@@ -84,18 +86,19 @@ QVariant FoundEventsModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const FoundEvent &e = m_events[size_t(index.row())];
+    const FoundRows::Row &r = m_events.rows.row(size_t(index.row()));
+    const uint8_t colourClass = m_events.rows.shape(r.shape).colourClass;
     switch (role) {
     case Qt::DisplayRole:
         return cellText(index.row(), index.column());
     case Qt::ForegroundRole:
-        return EventListModel::foreground(m_state, e.colourClass, index.column());
+        return EventListModel::foreground(m_state, colourClass, index.column());
     case Qt::FontRole:
         return m_state.DisplayFont;
     case EventListModel::ColourClassRole:
-        return int(e.colourClass);
+        return int(colourClass);
     case EventListModel::MomentRole:
-        return e.moment;
+        return qint64(r.moment);
     default:
         return {};
     }

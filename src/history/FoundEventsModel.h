@@ -12,7 +12,7 @@ struct AppState;
 
 // The events window's list: the rows of a search with the columns, colours
 // and roles of the live list (EventListModel). Texts are made when a cell is
-// asked for, so a million rows cost their 32 bytes each and the pool.
+// asked for, so a million rows cost their 12 bytes each and the pool.
 class FoundEventsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
