@@ -4,6 +4,9 @@
 
 #include <QLocale>
 
+#include <algorithm>
+#include <vector>
+
 namespace kvr {
 
 namespace {
@@ -64,6 +67,56 @@ QString FoundEventsModel::cellText(int row, int column) const
     default:
         return {};
     }
+}
+
+int FoundEventsModel::widestText(int column) const
+{
+    const FoundRows &rows = m_events.rows;
+    const size_t count = rows.size();
+    int widest = 0;
+    if (column == EventListModel::DateTimeColumn) {
+        // The date's text changes only with the day; the time is hh:mm:ss.
+        qint64 lastDay = std::numeric_limits<qint64>::min();
+        for (size_t i = 0; i < count; ++i) {
+            const FoundRows::Row &r = rows.row(i);
+            const qint64 day = floorDiv(qint64(r.moment) + rows.shape(r.shape).wallOffset, 86400);
+            if (day != lastDay) {
+                lastDay = day;
+                widest = std::max(widest, int(dateTimeText(int(i)).size()));
+            }
+        }
+        return widest;
+    }
+    // Which texts and shapes the rows use; the pool may hold texts that no
+    // row kept.
+    std::vector<bool> used(column == EventListModel::EventColumn ? m_events.texts.size() : rows.shapeCount());
+    for (size_t i = 0; i < count; ++i) {
+        const FoundRows::Row &r = rows.row(i);
+        used[column == EventListModel::EventColumn ? r.eventText : r.shape] = true;
+    }
+    for (size_t u = 0; u < used.size(); ++u) {
+        if (!used[u])
+            continue;
+        if (column == EventListModel::EventColumn) {
+            widest = std::max(widest, int(m_events.texts.text(uint32_t(u)).size()));
+            continue;
+        }
+        const FoundRows::Shape &s = rows.shape(uint32_t(u));
+        switch (column) {
+        case EventListModel::ActionColumn:
+            widest = std::max(widest, int(m_events.texts.text(s.actionText).size()));
+            break;
+        case EventListModel::ControllerColumn:
+            widest = std::max(widest, int(EventListModel::controllerText(s.kind, s.controller).size()));
+            break;
+        case EventListModel::DoorColumn:
+            widest = std::max(widest, int(m_events.texts.text(s.doorText).size()));
+            break;
+        default:
+            break;
+        }
+    }
+    return widest;
 }
 
 void FoundEventsModel::refreshAppearance()

@@ -25,6 +25,10 @@ public:
     // The text of one cell, as shown (and as saved, printed and exported).
     QString cellText(int row, int column) const;
     QString dateTimeText(int row) const;
+    // The length of the longest cellText of a column over all rows, found
+    // without making every cell's text: each distinct text and each day is
+    // looked at once.
+    int widestText(int column) const;
 
     void refreshAppearance();
 
