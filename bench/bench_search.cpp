@@ -240,20 +240,32 @@ void BM_PlainRead(benchmark::State &bench)
 }
 BENCHMARK(BM_PlainRead)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
-// The search alone: selection, scan on every core, rows, order.
+// The search alone: selection, scan on every core, rows, order; peak_MB as
+// in BM_WindowReady.
 void BM_Search(benchmark::State &bench)
 {
     const kvr::SearchRequest r = allEvents(int(bench.range(0)));
     size_t rows = 0;
     qint64 records = 0;
+    double base = 0;
+    double peak = 0;
     for (auto _ : bench) {
+        bench.PauseTiming();
+        base = resetPeakMb();
+        bench.ResumeTiming();
         kvr::SearchOutcome out = kvr::EventSearch::run(r);
         rows = out.events.size();
         records = out.recordsRead;
         benchmark::DoNotOptimize(out.events.rows.size());
+        bench.PauseTiming();
+        peak = peakMb();
+        out = {};
+        bench.ResumeTiming();
     }
     bench.counters["rows"] = double(rows);
     bench.counters["records"] = double(records);
+    bench.counters["peak_MB"] = peak;
+    bench.counters["base_MB"] = base;
 }
 BENCHMARK(BM_Search)->Arg(1)->Arg(3)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

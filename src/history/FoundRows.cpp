@@ -84,8 +84,13 @@ void FoundRows::push_back(const FoundEvent &e)
 void FoundRows::append(const Row *rows, size_t count)
 {
     while (count > 0) {
-        if (m_blocks.empty() || m_blocks.back().size() == BlockRows)
+        if (m_blocks.empty() || m_blocks.back().size() == BlockRows) {
             m_blocks.emplace_back();
+            // Only a first block grows as rows come: a list of a few rows
+            // takes no whole block, and a long one moves no rows.
+            if (m_blocks.size() > 1)
+                m_blocks.back().reserve(BlockRows);
+        }
         std::vector<Row> &block = m_blocks.back();
         const size_t take = std::min(count, BlockRows - block.size());
         // Grown by doubling up to the block size and never beyond it.
@@ -125,74 +130,73 @@ void FoundRows::clear()
     m_shapeIndex.clear();
 }
 
+void FoundRows::mergeRuns(size_t first, size_t middle, size_t last, std::vector<Row> &buffer)
+{
+    // Rows of the left run not later than the right run's first, and rows
+    // of the right run not earlier than the left run's last, stay where
+    // they are.
+    while (first < middle && row(first).moment <= row(middle).moment)
+        ++first;
+    while (last > middle && row(last - 1).moment >= row(middle - 1).moment)
+        --last;
+    if (first == middle || last == middle)
+        return;
+    // The shorter run goes into the buffer; of equal moments the left run's
+    // row comes first.
+    if (middle - first <= last - middle) {
+        buffer.clear();
+        for (size_t i = first; i < middle; ++i)
+            buffer.push_back(row(i));
+        size_t out = first;
+        size_t right = middle;
+        size_t left = 0;
+        while (left < buffer.size() && right < last) {
+            if (row(right).moment < buffer[left].moment)
+                rowAt(out++) = row(right++);
+            else
+                rowAt(out++) = buffer[left++];
+        }
+        while (left < buffer.size())
+            rowAt(out++) = buffer[left++];
+    } else {
+        buffer.clear();
+        for (size_t i = middle; i < last; ++i)
+            buffer.push_back(row(i));
+        size_t out = last;
+        size_t left = middle;
+        size_t right = buffer.size();
+        while (right > 0 && left > first) {
+            if (row(left - 1).moment > buffer[right - 1].moment)
+                rowAt(--out) = row(--left);
+            else
+                rowAt(--out) = buffer[--right];
+        }
+        while (right > 0)
+            rowAt(--out) = buffer[--right];
+    }
+}
+
 void FoundRows::sortByMoment()
 {
-    // The runs in time order, as they lie.
-    struct Run {
-        size_t next;
-        size_t end;
-    };
-    std::vector<Run> runs;
-    size_t start = 0;
+    // Where each run in time order starts, as the rows lie: a search gives
+    // few (the month files, then the days), each file already in order.
+    std::vector<size_t> starts{0};
     for (size_t i = 1; i < m_size; ++i) {
-        if (row(i).moment < row(i - 1).moment) {
-            runs.push_back({start, i});
-            start = i;
-        }
+        if (row(i).moment < row(i - 1).moment)
+            starts.push_back(i);
     }
-    if (runs.empty())
-        return;
-    runs.push_back({start, m_size});
-
-    // Each block is freed once the merge has taken its last row.
-    std::vector<size_t> unread(m_blocks.size());
-    for (size_t b = 0; b < m_blocks.size(); ++b)
-        unread[b] = m_blocks[b].size();
-
-    // A heap of the runs by their next row's moment; of equal moments the
-    // earlier run comes first, which keeps the sort stable.
-    const auto later = [&](size_t a, size_t b) {
-        const uint32_t ma = row(runs[a].next).moment;
-        const uint32_t mb = row(runs[b].next).moment;
-        return ma != mb ? ma > mb : a > b;
-    };
-    std::vector<size_t> heap(runs.size());
-    for (size_t r = 0; r < runs.size(); ++r)
-        heap[r] = r;
-    std::make_heap(heap.begin(), heap.end(), later);
-
-    FoundRows merged;
-    while (!heap.empty()) {
-        std::pop_heap(heap.begin(), heap.end(), later);
-        const size_t r = heap.back();
-        heap.pop_back();
-        Run &run = runs[r];
-        // Take rows of this run as long as none of another run comes first.
-        size_t stop = run.end;
-        if (!heap.empty()) {
-            const size_t other = heap.front();
-            const uint32_t bound = row(runs[other].next).moment;
-            const bool earlierRun = r < other;
-            stop = run.next;
-            while (stop < run.end && (row(stop).moment < bound || (earlierRun && row(stop).moment == bound)))
-                ++stop;
+    // Neighbouring runs merged in place, pair by pair, until one is left;
+    // the buffer holds the shorter run of a pair, not a copy of all rows.
+    std::vector<Row> buffer;
+    while (starts.size() > 1) {
+        std::vector<size_t> merged;
+        for (size_t r = 0; r < starts.size(); r += 2) {
+            merged.push_back(starts[r]);
+            if (r + 1 < starts.size())
+                mergeRuns(starts[r], starts[r + 1], r + 2 < starts.size() ? starts[r + 2] : m_size, buffer);
         }
-        while (run.next < stop) {
-            const size_t b = run.next >> BlockBits;
-            const size_t within = run.next & (BlockRows - 1);
-            const size_t take = std::min(stop - run.next, m_blocks[b].size() - within);
-            merged.append(m_blocks[b].data() + within, take);
-            run.next += take;
-            unread[b] -= take;
-            if (unread[b] == 0)
-                std::vector<Row>().swap(m_blocks[b]);
-        }
-        if (run.next < run.end) {
-            heap.push_back(r);
-            std::push_heap(heap.begin(), heap.end(), later);
-        }
+        starts = std::move(merged);
     }
-    m_blocks = std::move(merged.m_blocks);
 }
 
 size_t FoundRows::approximateBytes() const

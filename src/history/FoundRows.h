@@ -104,8 +104,7 @@ public:
     void append(const Row *rows, size_t count);
 
     // Into time order; rows of the same moment keep their order. Rows
-    // already in order cost one look; runs in order are merged in one pass,
-    // and the blocks read are freed as the merge leaves them.
+    // already in order cost one look; runs in order are merged in place.
     void sortByMoment();
 
     size_t approximateBytes() const;
@@ -114,7 +113,9 @@ private:
     struct ShapeHash {
         size_t operator()(const Shape &s) const;
     };
-    Row &lastRowSlot();
+    Row &rowAt(size_t i) { return m_blocks[i >> BlockBits][i & (BlockRows - 1)]; }
+    // Merges the neighbouring runs [first, middle) and [middle, last).
+    void mergeRuns(size_t first, size_t middle, size_t last, std::vector<Row> &buffer);
 
     std::vector<std::vector<Row>> m_blocks;
     size_t m_size = 0;
