@@ -32,6 +32,8 @@
 #include <memory>
 #include <random>
 
+#include <sys/resource.h>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -184,6 +186,15 @@ double resetPeakMb()
     return double(statusKb("VmRSS:")) / 1024;
 }
 
+// CPU time of all the process's threads, in ms.
+double processCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 double peakMb()
 {
     return double(statusKb("VmHWM:")) / 1024;
@@ -249,15 +260,18 @@ void BM_Search(benchmark::State &bench)
     qint64 records = 0;
     double base = 0;
     double peak = 0;
+    double cpu = 0;
     for (auto _ : bench) {
         bench.PauseTiming();
         base = resetPeakMb();
+        const double cpuBefore = processCpuMs();
         bench.ResumeTiming();
         kvr::SearchOutcome out = kvr::EventSearch::run(r);
         rows = out.events.size();
         records = out.recordsRead;
         benchmark::DoNotOptimize(out.events.rows.size());
         bench.PauseTiming();
+        cpu += processCpuMs() - cpuBefore;
         peak = peakMb();
         out = {};
         bench.ResumeTiming();
@@ -266,6 +280,7 @@ void BM_Search(benchmark::State &bench)
     bench.counters["records"] = double(records);
     bench.counters["peak_MB"] = peak;
     bench.counters["base_MB"] = base;
+    bench.counters["all_threads_cpu_ms"] = cpu / double(bench.iterations());
 }
 BENCHMARK(BM_Search)->Arg(1)->Arg(3)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -273,7 +288,8 @@ BENCHMARK(BM_Search)->Arg(1)->Arg(3)->Arg(10)->Unit(benchmark::kMillisecond)->Us
 // splash's pumping, the model, the window shown and painted. peak_MB is the
 // process's peak resident memory in that time (base_MB of it was resident
 // before: Qt, the fonts, the program); scroll_ms one repaint after a jump of
-// the scroll bar.
+// the scroll bar; all_threads_cpu_ms the CPU time of every thread, which
+// on a shared machine says more than the wall time.
 void windowReady(benchmark::State &bench, const kvr::SearchRequest &r)
 {
     kvr::AppState state;
@@ -281,10 +297,12 @@ void windowReady(benchmark::State &bench, const kvr::SearchRequest &r)
     double base = 0;
     double peak = 0;
     double scrollMs = 0;
+    double cpu = 0;
     size_t rows = 0;
     for (auto _ : bench) {
         bench.PauseTiming();
         base = resetPeakMb();
+        const double cpuBefore = processCpuMs();
         bench.ResumeTiming();
         QElapsedTimer sincePump;
         sincePump.start();
@@ -302,6 +320,7 @@ void windowReady(benchmark::State &bench, const kvr::SearchRequest &r)
         QApplication::processEvents();
         window->EventsListView->viewport()->repaint();
         bench.PauseTiming();
+        cpu += processCpuMs() - cpuBefore;
         peak = peakMb();
         QElapsedTimer t;
         t.start();
@@ -320,6 +339,7 @@ void windowReady(benchmark::State &bench, const kvr::SearchRequest &r)
     bench.counters["peak_MB"] = peak;
     bench.counters["base_MB"] = base;
     bench.counters["scroll_ms"] = scrollMs;
+    bench.counters["all_threads_cpu_ms"] = cpu / double(bench.iterations());
 }
 
 void BM_WindowReady(benchmark::State &bench)

@@ -12,16 +12,19 @@ namespace {
 
 FoundEvent eventAt(qint64 moment, uint32_t tag)
 {
+    // Twelve kinds of row besides the tag, as a site has a few doors and
+    // actions.
+    const uint32_t k = tag % 12;
     FoundEvent e;
     e.moment = moment;
-    e.wallSecs = moment + (tag % 3 == 0 ? 7200 : 3600);
+    e.wallSecs = moment + (k % 3 == 0 ? 7200 : 3600);
     e.eventText = tag; // the row's place before the sort
-    e.actionText = tag % 5;
-    e.doorText = 70000 + tag % 7;
-    e.controller = uint8_t(tag % 9);
-    e.door = uint8_t(tag % 2);
-    e.kind = uint8_t(tag % 13);
-    e.colourClass = uint8_t(tag % 4);
+    e.actionText = k % 5;
+    e.doorText = 70000 + k % 7;
+    e.controller = uint8_t(k % 9);
+    e.door = uint8_t(k % 2);
+    e.kind = uint8_t(k);
+    e.colourClass = uint8_t(k % 4);
     return e;
 }
 
@@ -45,7 +48,7 @@ TEST(FoundRowsTest, EveryFieldComesBackAcrossBlocks)
     }
     ASSERT_EQ(rows.size(), count);
     EXPECT_EQ(contentOf(rows), events);
-    EXPECT_LT(rows.shapeCount(), 2000u) << "shapes are shared, not one per row";
+    EXPECT_LE(rows.shapeCount(), 24u) << "shapes are shared, not one per row";
 
     rows.resize(FoundRows::BlockRows - 1);
     EXPECT_EQ(rows.size(), FoundRows::BlockRows - 1);
