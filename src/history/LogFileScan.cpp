@@ -78,7 +78,7 @@ void LogFileScan::scan(const QString &path, FileRows &into)
     into.opened = true;
     // Records are 30 to 50 bytes in the usual files.
     into.rows.reserve(size_t(std::max<qint64>(0, file.size())) / 32);
-    LogFileReader reader(file);
+    LogFileReader reader(file, m_readBuffer);
     RawEventRecord record;
     LocalTimeCache::Moment moment;
     while (reader.next(record)) {

@@ -3,6 +3,8 @@
 #include "history/FoundRows.h"
 #include "history/LocalTimeCache.h"
 
+#include <QByteArray>
+
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -62,6 +64,7 @@ private:
     std::unordered_map<std::string, Text, Hash, std::equal_to<>> m_texts;
     std::unordered_map<std::string, uint32_t, Hash, std::equal_to<>> m_shapes;
     std::string m_key;
+    QByteArray m_readBuffer;
 };
 
 } // namespace kvr
