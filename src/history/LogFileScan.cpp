@@ -76,8 +76,9 @@ void LogFileScan::scan(const QString &path, FileRows &into)
     if (!file.open(QIODevice::ReadOnly))
         return;
     into.opened = true;
-    // Records are 30 to 50 bytes in the usual files.
-    into.rows.reserve(size_t(std::max<qint64>(0, file.size())) / 32);
+    // Records are 30 to 50 bytes in the usual files; a huge foreign file
+    // reserves no more than a block.
+    into.rows.reserve(std::min(size_t(std::max<qint64>(0, file.size())) / 32, FoundRows::BlockRows));
     LogFileReader reader(file, m_readBuffer);
     RawEventRecord record;
     LocalTimeCache::Moment moment;
