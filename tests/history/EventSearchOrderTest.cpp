@@ -44,13 +44,15 @@ protected:
         std::mt19937 random(2024);
         for (QDate day(2024, 3, 1); day <= QDate(2024, 5, 31); day = day.addDays(1)) {
             const bool summer = day > QDate(2024, 3, 31);
+            int previous = 0;
             for (int i = 0; i < 30; ++i) {
                 int second = 600 + i * 2500 + int(random() % 100);
                 if (i % 7 == 6)
                     second -= 20000; // fetched late
-                if (i % 5 == 4)
-                    second = 600 + (i - 1) * 2500; // the second of an earlier record
+                if (i % 5 == 4 || i % 9 == 8)
+                    second = previous; // the second of the record before
                 second = std::clamp(second, 0, 86399 - 3600);
+                previous = second;
                 const uint32_t stamp = SearchTestLogs::stamp(
                     day.year(), day.month(), day.day(), second / 3600, second / 60 % 60, second % 60, summer);
                 const QString text = u"%1 #%2"_s.arg(day.toString(u"MMdd"_s)).arg(i);
