@@ -77,10 +77,8 @@ bool EventListSave::writeText(QIODevice &out, const FoundEventsModel &list)
     const int rows = list.rowCount();
     // Each column as wide as its longest text; the captions do not count.
     std::array<int, Columns> widths{};
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < Columns; ++c)
-            widths[size_t(c)] = qMax(widths[size_t(c)], int(list.cellText(r, c).size()));
-    }
+    for (int c = 0; c < Columns; ++c)
+        widths[size_t(c)] = list.widestText(c);
     QString line;
     const auto build = [&](const auto &cell) {
         line.clear();

@@ -1,40 +1,22 @@
 #include "history/EventSearch.h"
 
-#include "events/EventKinds.h"
-#include "events/EventStruct.h"
 #include "events/LogFileSelection.h"
-#include "history/LocalTimeCache.h"
-#include "history/LogFileReader.h"
+#include "history/LogFileScan.h"
 
-#include <QFile>
-
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace kvr {
 
 namespace {
 
-constexpr uint32_t NoText = ~uint32_t(0);
-
-// Whether each pooled text holds the name: worked out once per distinct
-// text, not once per record.
-class NameCache {
-public:
-    explicit NameCache(const EventFilter &filter) : m_filter(filter) {}
-    bool matches(const TextPool &pool, uint32_t index)
-    {
-        if (index >= m_known.size())
-            m_known.resize(pool.size(), Unknown);
-        if (m_known[index] == Unknown)
-            m_known[index] = m_filter.nameMatches(pool.text(index)) ? Yes : No;
-        return m_known[index] == Yes;
-    }
-
-private:
-    enum State : uint8_t { Unknown, Yes, No };
-    const EventFilter &m_filter;
-    std::vector<State> m_known;
-};
+// More workers than this only add memory: the disk cache and the merge
+// keep up with no more.
+constexpr unsigned MaxWorkers = 8;
 
 } // namespace
 
@@ -48,68 +30,73 @@ qint64 EventSearch::wallSecsOf(const QDateTime &entered, int second)
 SearchOutcome EventSearch::run(const SearchRequest &request, const Progress &progress)
 {
     SearchOutcome out;
-    const qint64 first = wallSecsOf(request.from, 0);
-    const qint64 last = wallSecsOf(request.to, 59);
-    const EventFilter &filter = request.filter;
-
     const QStringList paths = LogFileSelection::existingPaths(
-        request.folder,
-        LogFileSelection::namesFor(request.from.date(), request.to.date(), filter.wantsSoftwareEvents()));
-    out.filesToRead = int(paths.size());
+        request.folder, LogFileSelection::namesFor(request.from.date(), request.to.date(),
+                                                   request.filter.wantsSoftwareEvents()));
+    const auto files = size_t(paths.size());
+    out.filesToRead = int(files);
+    if (files == 0)
+        return out;
 
-    LocalTimeCache times(request.zone, request.dstOffsetMinutes);
-    NameCache nameCache(filter);
-    int filesDone = 0;
-    FoundEvents &found = out.events;
-    RawEventRecord record;
-    LocalTimeCache::Moment moment;
-
-    for (const QString &path : paths) {
-        // The month files of the software events end in "00".
-        const bool monthFile = path.endsWith(QLatin1String("00.KVR"), Qt::CaseInsensitive);
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
-            LogFileReader reader(file);
-            while (reader.next(record)) {
-                ++out.recordsRead;
-                if (!times.convert(record.Time, moment))
-                    continue;
-                if (moment.wallSecs < first || moment.wallSecs > last)
-                    continue;
-                uint32_t eventText = NoText;
-                if (!monthFile) {
-                    const bool shown = filter.passes(record.Kind, record.Controller, record.Door, [&] {
-                        eventText = found.texts.intern(record.EventText);
-                        return nameCache.matches(found.texts, eventText);
-                    });
-                    if (!shown)
-                        continue;
-                }
-                if (eventText == NoText)
-                    eventText = found.texts.intern(record.EventText);
-                FoundEvent row;
-                row.moment = moment.utcSecs;
-                row.wallSecs = moment.wallSecs;
-                row.eventText = eventText;
-                row.actionText = found.texts.intern(record.ActionText);
-                row.doorText = found.texts.intern(record.DoorText);
-                row.controller = record.Controller;
-                row.door = record.Door;
-                row.kind = record.Kind;
-                row.colourClass = uint8_t(colourClassOfKind(record.Kind));
-                found.rows.push_back(row);
+    // The files are independent: workers scan them in any order, this
+    // thread takes their rows in the order of the files (month files first,
+    // then the days), so the rows, the progress and a stop are the same as
+    // with one file after the other. A stop leaves the rows of the files
+    // taken so far; what the workers read beyond them is dropped.
+    LogFileScan::Shared shared{
+        request, wallSecsOf(request.from, 0), wallSecsOf(request.to, 59), out.events, {}};
+    std::vector<LogFileScan::FileRows> scanned(files);
+    std::vector<char> ready(files, 0);
+    std::mutex readyLock;
+    std::condition_variable readyChanged;
+    std::atomic<size_t> nextFile{0};
+    std::atomic<bool> stop{false};
+    const auto work = [&] {
+        LogFileScan scan(shared);
+        for (size_t i = nextFile++; i < files && !stop; i = nextFile++) {
+            LogFileScan::FileRows rows;
+            scan.scan(paths[qsizetype(i)], rows);
+            {
+                const std::lock_guard guard(readyLock);
+                scanned[i] = std::move(rows);
+                ready[i] = 1;
             }
+            readyChanged.notify_one();
+        }
+    };
+    const unsigned workerCount =
+        unsigned(std::min<size_t>(files, std::clamp(std::thread::hardware_concurrency(), 1u, MaxWorkers)));
+    std::vector<std::jthread> workers;
+    workers.reserve(workerCount);
+    for (unsigned w = 0; w < workerCount; ++w)
+        workers.emplace_back(work);
+
+    for (size_t i = 0; i < files; ++i) {
+        LogFileScan::FileRows rows;
+        {
+            std::unique_lock guard(readyLock);
+            readyChanged.wait(guard, [&] { return ready[i] != 0; });
+            rows = std::move(scanned[i]);
+        }
+        out.recordsRead += rows.recordsRead;
+        if (rows.opened) {
             ++out.filesRead;
-            if (reader.damaged())
+            if (rows.damaged)
                 ++out.filesDamaged;
         }
-        ++filesDone;
-        if (progress && !progress(filesDone, out.filesToRead)) {
+        {
+            const std::lock_guard guard(shared.lock);
+            out.events.rows.append(rows.rows.data(), rows.rows.size());
+        }
+        rows = {};
+        if (progress && !progress(int(i + 1), out.filesToRead)) {
             out.cancelled = true;
             break;
         }
     }
-    found.sortByMoment();
+    stop = true;
+    workers.clear(); // joined
+    out.events.sortByMoment();
     return out;
 }
 

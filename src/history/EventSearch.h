@@ -37,11 +37,14 @@ struct SearchOutcome {
 // the period when the local date and time it is shown with lies between the
 // entered moments, so a search inside daylight-saving time finds what the
 // list shows. Missing or unreadable files are skipped; a damaged file gives
-// the records before the damage.
+// the records before the damage. The files are scanned by one worker thread
+// per core; everything else, the progress included, runs on the caller's.
 class EventSearch {
 public:
-    // Called after each file with the files read so far and the files to
-    // read; returning false stops the search (the outcome says cancelled).
+    // Called on the caller's thread after each file, in the order of the
+    // files, with the files taken so far and the files to read; returning
+    // false stops the search (the outcome says cancelled and holds the rows
+    // of the files taken).
     using Progress = std::function<bool(int filesDone, int filesTotal)>;
 
     static SearchOutcome run(const SearchRequest &request, const Progress &progress = {});

@@ -22,18 +22,32 @@ ListPrintout EventsPrintout::build(const QList<QStringList> &rows, const QDateTi
     return list;
 }
 
+ListPrintout EventsPrintout::build(const QAbstractItemModel &model, const QDateTime &from,
+                                   const QDateTime &to, const QLocale &locale)
+{
+    ListPrintout list = build(QList<QStringList>{}, from, to, locale);
+    list.sourceRows = model.rowCount();
+    list.rowSource = [&model](qsizetype row) { return rowOf(model, int(row)); };
+    return list;
+}
+
 QList<QStringList> EventsPrintout::rowsOf(const QAbstractItemModel &model)
 {
     QList<QStringList> rows;
     rows.reserve(model.rowCount());
-    const int columns = std::min(ColumnCount, model.columnCount());
-    for (int r = 0; r < model.rowCount(); ++r) {
-        QStringList row;
-        for (int c = 0; c < columns; ++c)
-            row.append(model.data(model.index(r, c), Qt::DisplayRole).toString());
-        rows.append(row);
-    }
+    for (int r = 0; r < model.rowCount(); ++r)
+        rows.append(rowOf(model, r));
     return rows;
+}
+
+QStringList EventsPrintout::rowOf(const QAbstractItemModel &model, int row)
+{
+    QStringList texts;
+    const int columns = std::min(ColumnCount, model.columnCount());
+    texts.reserve(columns);
+    for (int c = 0; c < columns; ++c)
+        texts.append(model.data(model.index(row, c), Qt::DisplayRole).toString());
+    return texts;
 }
 
 QString EventsPrintout::title(const QDateTime &from, const QDateTime &to, const QLocale &locale)

@@ -17,8 +17,15 @@ public:
     // `rows`: Date & Time, Event, Action, Controller, Door of each row.
     static ListPrintout build(const QList<QStringList> &rows, const QDateTime &from, const QDateTime &to,
                               const QLocale &locale = QLocale::system());
+    // The same list with the rows of an event list made as they are
+    // printed (rowOf), so years of events are never held as texts; the
+    // model must outlive the printout.
+    static ListPrintout build(const QAbstractItemModel &model, const QDateTime &from, const QDateTime &to,
+                              const QLocale &locale = QLocale::system());
     // The display texts of the five columns of every row of an event list.
     static QList<QStringList> rowsOf(const QAbstractItemModel &model);
+    // Those of one row.
+    static QStringList rowOf(const QAbstractItemModel &model, int row);
     // "KVR Events Listing from <date> hh:mm to <date> hh:mm", dates in the
     // locale's short format.
     static QString title(const QDateTime &from, const QDateTime &to,

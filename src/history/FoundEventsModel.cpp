@@ -4,6 +4,9 @@
 
 #include <QLocale>
 
+#include <algorithm>
+#include <vector>
+
 namespace kvr {
 
 namespace {
@@ -22,7 +25,8 @@ FoundEventsModel::FoundEventsModel(const AppState &state, FoundEvents events, QO
 
 QString FoundEventsModel::dateTimeText(int row) const
 {
-    const qint64 wall = m_events[size_t(row)].wallSecs;
+    const FoundRows::Row &r = m_events.rows.row(size_t(row));
+    const qint64 wall = qint64(r.moment) + m_events.rows.shape(r.shape).wallOffset;
     const qint64 day = floorDiv(wall, 86400);
     const int secs = int(wall - day * 86400);
     if (day != m_cachedDay) {
@@ -47,21 +51,72 @@ QString FoundEventsModel::dateTimeText(int row) const
 
 QString FoundEventsModel::cellText(int row, int column) const
 {
-    const FoundEvent &e = m_events[size_t(row)];
+    const FoundRows::Row &r = m_events.rows.row(size_t(row));
+    const FoundRows::Shape &s = m_events.rows.shape(r.shape);
     switch (column) {
     case EventListModel::DateTimeColumn:
         return dateTimeText(row);
     case EventListModel::EventColumn:
-        return m_events.texts.text(e.eventText);
+        return m_events.texts.text(r.eventText);
     case EventListModel::ActionColumn:
-        return m_events.texts.text(e.actionText);
+        return m_events.texts.text(s.actionText);
     case EventListModel::ControllerColumn:
-        return EventListModel::controllerText(e.kind, e.controller);
+        return EventListModel::controllerText(s.kind, s.controller);
     case EventListModel::DoorColumn:
-        return m_events.texts.text(e.doorText);
+        return m_events.texts.text(s.doorText);
     default:
         return {};
     }
+}
+
+int FoundEventsModel::widestText(int column) const
+{
+    const FoundRows &rows = m_events.rows;
+    const size_t count = rows.size();
+    int widest = 0;
+    if (column == EventListModel::DateTimeColumn) {
+        // The date's text changes only with the day; the time is hh:mm:ss.
+        qint64 lastDay = std::numeric_limits<qint64>::min();
+        for (size_t i = 0; i < count; ++i) {
+            const FoundRows::Row &r = rows.row(i);
+            const qint64 day = floorDiv(qint64(r.moment) + rows.shape(r.shape).wallOffset, 86400);
+            if (day != lastDay) {
+                lastDay = day;
+                widest = std::max(widest, int(dateTimeText(int(i)).size()));
+            }
+        }
+        return widest;
+    }
+    // Which texts and shapes the rows use; the pool may hold texts that no
+    // row kept.
+    std::vector<bool> used(column == EventListModel::EventColumn ? m_events.texts.size() : rows.shapeCount());
+    for (size_t i = 0; i < count; ++i) {
+        const FoundRows::Row &r = rows.row(i);
+        used[column == EventListModel::EventColumn ? r.eventText : r.shape] = true;
+    }
+    for (size_t u = 0; u < used.size(); ++u) {
+        if (!used[u])
+            continue;
+        if (column == EventListModel::EventColumn) {
+            widest = std::max(widest, int(m_events.texts.text(uint32_t(u)).size()));
+            continue;
+        }
+        const FoundRows::Shape &s = rows.shape(uint32_t(u));
+        switch (column) {
+        case EventListModel::ActionColumn:
+            widest = std::max(widest, int(m_events.texts.text(s.actionText).size()));
+            break;
+        case EventListModel::ControllerColumn:
+            widest = std::max(widest, int(EventListModel::controllerText(s.kind, s.controller).size()));
+            break;
+        case EventListModel::DoorColumn:
+            widest = std::max(widest, int(m_events.texts.text(s.doorText).size()));
+            break;
+        default:
+            break;
+        }
+    }
+    return widest;
 }
 
 void FoundEventsModel::refreshAppearance()
@@ -84,18 +139,19 @@ QVariant FoundEventsModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const FoundEvent &e = m_events[size_t(index.row())];
+    const FoundRows::Row &r = m_events.rows.row(size_t(index.row()));
+    const uint8_t colourClass = m_events.rows.shape(r.shape).colourClass;
     switch (role) {
     case Qt::DisplayRole:
         return cellText(index.row(), index.column());
     case Qt::ForegroundRole:
-        return EventListModel::foreground(m_state, e.colourClass, index.column());
+        return EventListModel::foreground(m_state, colourClass, index.column());
     case Qt::FontRole:
         return m_state.DisplayFont;
     case EventListModel::ColourClassRole:
-        return int(e.colourClass);
+        return int(colourClass);
     case EventListModel::MomentRole:
-        return e.moment;
+        return qint64(r.moment);
     default:
         return {};
     }

@@ -12,7 +12,7 @@ struct AppState;
 
 // The events window's list: the rows of a search with the columns, colours
 // and roles of the live list (EventListModel). Texts are made when a cell is
-// asked for, so a million rows cost their 32 bytes each and the pool.
+// asked for, so a million rows cost their 12 bytes each and the pool.
 class FoundEventsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -25,6 +25,10 @@ public:
     // The text of one cell, as shown (and as saved, printed and exported).
     QString cellText(int row, int column) const;
     QString dateTimeText(int row) const;
+    // The length of the longest cellText of a column over all rows, found
+    // without making every cell's text: each distinct text and each day is
+    // looked at once.
+    int widestText(int column) const;
 
     void refreshAppearance();
 

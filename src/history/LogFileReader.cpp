@@ -4,8 +4,13 @@
 
 namespace kvr {
 
-LogFileReader::LogFileReader(QIODevice &file) : m_file(file)
+LogFileReader::LogFileReader(QIODevice &file) : m_file(file), m_buffer(m_ownBuffer)
 {
+}
+
+LogFileReader::LogFileReader(QIODevice &file, QByteArray &buffer) : m_file(file), m_buffer(buffer)
+{
+    m_buffer.resize(0); // the memory stays
 }
 
 bool LogFileReader::fill(qsizetype need)

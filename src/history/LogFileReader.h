@@ -18,6 +18,9 @@ public:
     static constexpr qint64 BlockSize = 256 * 1024;
 
     explicit LogFileReader(QIODevice &file);
+    // Reads through `buffer`, whose memory is kept from file to file (a
+    // search reads thousands of files on each thread).
+    LogFileReader(QIODevice &file, QByteArray &buffer);
 
     // The next complete record, or false when there is none.
     [[nodiscard]] bool next(RawEventRecord &record);
@@ -30,7 +33,8 @@ private:
     bool fill(qsizetype need);
 
     QIODevice &m_file;
-    QByteArray m_buffer;
+    QByteArray m_ownBuffer;
+    QByteArray &m_buffer;
     qsizetype m_pos = 0;
     bool m_eof = false;
     bool m_damaged = false;

@@ -4,6 +4,7 @@
 #include "common/AppState.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QPagedPaintDevice>
 #include <QPainter>
 
@@ -62,20 +63,45 @@ PageLayout ListPrintout::layout(const QPagedPaintDevice &device, const PrintMarg
 QList<int> ListPrintout::columnPositions(const QFontMetrics &metrics, int x0) const
 {
     const int gap = metrics.horizontalAdvance(QStringLiteral("  "));
-    QList<int> positions;
-    int x = x0;
-    for (qsizetype c = 0; c < columns.size(); ++c) {
-        positions.append(x);
-        const PrintColumn &column = columns[c];
+    QList<int> widths;
+    bool anyCells = false;
+    for (const PrintColumn &column : columns) {
         int width = column.widthSample.isEmpty() ? 0 : metrics.horizontalAdvance(column.widthSample);
         if (column.fitHeading)
             width = std::max(width, metrics.horizontalAdvance(column.heading));
-        if (column.fitCells) {
-            for (const QStringList &row : rows) {
-                if (c < row.size())
-                    width = std::max(width, metrics.horizontalAdvance(row[c]));
+        widths.append(width);
+        anyCells = anyCells || column.fitCells;
+    }
+    if (anyCells) {
+        // One pass over the rows; a text met again is not measured again
+        // (a long list repeats its names and doors), up to a limit so that
+        // a column of all different texts costs no memory.
+        constexpr qsizetype MeasuredLimit = 4096;
+        QList<QHash<QString, int>> measured(columns.size());
+        const qsizetype count = rowCount();
+        for (qsizetype r = 0; r < count; ++r) {
+            const QStringList row = rowAt(r);
+            for (qsizetype c = 0; c < columns.size() && c < row.size(); ++c) {
+                if (!columns[c].fitCells)
+                    continue;
+                QHash<QString, int> &known = measured[c];
+                const auto found = known.constFind(row[c]);
+                int width = 0;
+                if (found != known.constEnd()) {
+                    width = found.value();
+                } else {
+                    width = metrics.horizontalAdvance(row[c]);
+                    if (known.size() < MeasuredLimit)
+                        known.insert(row[c], width);
+                }
+                widths[c] = std::max(widths[c], width);
             }
         }
+    }
+    QList<int> positions;
+    int x = x0;
+    for (const int width : widths) {
+        positions.append(x);
         x += width + gap;
     }
     return positions;
@@ -91,7 +117,8 @@ bool ListPrintout::render(QPagedPaintDevice &device, const PrintMargins &margins
     const PageLayout page = layout(device, margins, font);
     if (!page.fitsARow())
         return false;
-    const int pages = std::max(1, page.pageCount(int(rows.size())));
+    const qsizetype count = rowCount();
+    const int pages = std::max(1, page.pageCount(int(count)));
 
     QPainter painter;
     if (!painter.begin(&device))
@@ -119,8 +146,8 @@ bool ListPrintout::render(QPagedPaintDevice &device, const PrintMargins &margins
             for (qsizetype c = 0; c < columns.size(); ++c)
                 drawLine(x[c], page.lineY(2), columns[c].heading);
         }
-        for (int j = 0; j < page.rowsPerPage() && next < rows.size(); ++j, ++next) {
-            const QStringList &row = rows[next];
+        for (int j = 0; j < page.rowsPerPage() && next < count; ++j, ++next) {
+            const QStringList row = rowAt(next);
             for (qsizetype c = 0; c < columns.size() && c < row.size(); ++c)
                 drawLine(x[c], page.rowY(j), row[c]);
         }

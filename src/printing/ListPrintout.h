@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QFontMetrics;
 class QPagedPaintDevice;
 
@@ -16,8 +18,8 @@ struct AppState;
 // One column of a printed list. Its width is the widest of the texts that
 // count for it; the next column starts two blanks further on.
 struct PrintColumn {
-    QString heading;      // printed on the headings line, when the list has one
-    QString widthSample;  // a text the column is at least as wide as ("000", "Momentary")
+    QString heading;     // printed on the headings line, when the list has one
+    QString widthSample; // a text the column is at least as wide as ("000", "Momentary")
     bool fitHeading = false;
     bool fitCells = true; // the widest cell of the column counts
 };
@@ -33,6 +35,14 @@ public:
     bool printHeadings = false;
     QList<PrintColumn> columns;
     QList<QStringList> rows; // one text per column; missing texts print as nothing
+    // Rows made as they are printed, for lists too long to hold as texts
+    // (years of events): when set, it gives the texts of each of
+    // `sourceRows` rows and `rows` is not used.
+    std::function<QStringList(qsizetype row)> rowSource;
+    qsizetype sourceRows = 0;
+
+    qsizetype rowCount() const { return rowSource ? sourceRows : rows.size(); }
+    QStringList rowAt(qsizetype row) const { return rowSource ? rowSource(row) : rows[row]; }
 
     // The font of every printed line, from the print settings.
     static QFont printFont(const AppState &state);
@@ -51,7 +61,8 @@ public:
     // Prints every page on `device` (a printer, or a PDF writer in the
     // tests). A list without rows prints its first page's header. False when
     // no row fits on a page or the device cannot be painted on.
-    [[nodiscard]] bool render(QPagedPaintDevice &device, const PrintMargins &margins, const QFont &font) const;
+    [[nodiscard]] bool render(QPagedPaintDevice &device, const PrintMargins &margins,
+                              const QFont &font) const;
 };
 
 } // namespace kvr

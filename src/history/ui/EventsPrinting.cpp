@@ -14,7 +14,8 @@ bool EventsPrinting::print(ListPrinting &printing, QWidget *owner, const QAbstra
 {
     if (!printing.askOptions(owner, u"Print Events"_s, false))
         return false;
-    const ListPrintout list = EventsPrintout::build(EventsPrintout::rowsOf(rows), from, to);
+    // The rows are made page by page as they are printed, not all at once.
+    const ListPrintout list = EventsPrintout::build(rows, from, to);
     const bool printed = printing.printList(owner, EventsPrintout::JobTitle, list);
     if (owner)
         owner->activateWindow();

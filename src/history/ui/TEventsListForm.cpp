@@ -47,6 +47,12 @@ TEventsListForm::TEventsListForm(AppState &state, FoundEventsModel &model, QWidg
 
     EventsListView = new QTableView(this);
     EventsListView->setObjectName(u"EventsListView"_s);
+    // Fixed row heights: the view then never measures a million rows. Set
+    // before the model: set after it, the row height makes the header
+    // rebuild its sections, 28 MB more for ten years of rows.
+    EventsListView->verticalHeader()->hide();
+    EventsListView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    EventsListView->verticalHeader()->setDefaultSectionSize(QFontMetrics(state.DisplayFont).height() + 4);
     EventsListView->setModel(&m_model);
     EventsListView->setSelectionBehavior(QAbstractItemView::SelectRows);
     EventsListView->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -55,10 +61,6 @@ TEventsListForm::TEventsListForm(AppState &state, FoundEventsModel &model, QWidg
     EventsListView->setWordWrap(false);
     EventsListView->setSortingEnabled(false);
     EventsListView->setTabKeyNavigation(false);
-    // Fixed row heights: the view then never measures a million rows.
-    EventsListView->verticalHeader()->hide();
-    EventsListView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    EventsListView->verticalHeader()->setDefaultSectionSize(QFontMetrics(state.DisplayFont).height() + 4);
     EventsListView->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     EventsListView->horizontalHeader()->setHighlightSections(false);
     EventsListView->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
