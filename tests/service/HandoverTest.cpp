@@ -269,6 +269,31 @@ TEST_F(CollectorOnSim, TheWindowKilledWhileHoldingTheLineGivesItBackToTheCollect
     EXPECT_EQ(collector.terminate(10000), 0);
 }
 
+// With the collector stopped the window takes the folder by itself at once;
+// a collector started meanwhile waits for the window and collects once it
+// closes.
+TEST_F(CollectorOnSim, AWindowWithTheCollectorStoppedCollectsAloneAndTheCollectorWaitsForIt)
+{
+    ASSERT_TRUE(startSim({QStringLiteral("--rate"), QStringLiteral("600")}));
+    WindowStandIn window(folder, clock);
+    ASSERT_TRUE(window.open()) << "no collector to ask, and nobody holds the folder";
+    EXPECT_TRUE(pumpUntil([&] { return window.online(); }, 5000));
+    CollectorProcess collector;
+    ASSERT_TRUE(collector.start(folder));
+    EXPECT_TRUE(collector.waitForLine(QStringLiteral("The window holds the data folder"), 15000))
+        << qPrintable(collector.lines().join(u'\n'));
+    pumpUntil([] { return false; }, 1500);
+    EXPECT_EQ(collector.count(QStringLiteral("<5>ONLINE")), 0)
+        << "the collector opened the port beside the window";
+    window.close();
+    EXPECT_TRUE(collector.waitForLine(QStringLiteral("Took the data folder"), 10000))
+        << qPrintable(collector.lines().join(u'\n'));
+    EXPECT_TRUE(collector.waitForLine(QStringLiteral("<5>ONLINE"), 10000));
+    sim.command(QStringLiteral("rate 0"));
+    expectAllFiledOnce(collector);
+    EXPECT_EQ(collector.terminate(10000), 0);
+}
+
 TEST(CollectorLog, LinesCarryTheJournalPriorityOnOneLine)
 {
     EXPECT_EQ(ServiceLog::line(ServiceLog::Error,
