@@ -32,6 +32,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <unistd.h>
 
@@ -94,10 +96,15 @@ struct Site {
     QProcess collector;
     QByteArray log;
 
-    bool start(benchmark::State &st, const QStringList &simOptions)
+    // prepare: run on the simulator before the collector starts.
+    bool start(benchmark::State &st, const QStringList &simOptions, const std::function<bool()> &prepare = {})
     {
         if (!sim.start(QStringList{QStringLiteral("--record"), record} + simOptions)) {
             st.SkipWithError(qPrintable(sim.error()));
+            return false;
+        }
+        if (prepare && !prepare()) {
+            st.SkipWithError("the simulator could not be prepared");
             return false;
         }
         QFile ini(folder + QStringLiteral("KVR.INI"));
@@ -195,6 +202,48 @@ void BM_CollectorRetrieval(benchmark::State &st)
     }
 }
 BENCHMARK(BM_CollectorRetrieval)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The road by itself through the collector: events the decoder files
+// without a fetch of its own (egress switches), the logger's pauses left
+// out, as the window's road is measured against the line's limit.
+void BM_CollectorRetrievalNoFetches(benchmark::State &st)
+{
+    constexpr int Events = 10000;
+    for (auto _ : st) {
+        Site site;
+        const auto inject = [&site] {
+            for (int i = 0; i < Events; ++i) {
+                QString failure;
+                site.sim.command(
+                    QStringLiteral("inject egress ctrl=%1 door=%2").arg(1 + i % 4).arg(1 + i % 2), &failure);
+                if (!failure.isEmpty()) {
+                    std::fprintf(stderr, "inject %d: %s\n", i, qPrintable(failure));
+                    return false;
+                }
+            }
+            return true;
+        };
+        if (!site.start(st, {QStringLiteral("--no-pauses")}, inject))
+            return;
+        if (!pumpUntil([&] { return site.recordLines("F ") > 0; }, 20000)) {
+            st.SkipWithError("nothing handed out");
+            return;
+        }
+        QElapsedTimer t;
+        t.start();
+        // The first block is under way: count from its records on.
+        const int before = site.recordLines("G ");
+        if (!pumpUntil([&] { return site.recordLines("G ") >= Events; }, 120000)) {
+            st.SkipWithError("not all acknowledged");
+            return;
+        }
+        const double seconds = double(t.nsecsElapsed()) / 1e9;
+        st.counters["events_per_s"] = (Events - before) / seconds;
+        st.counters["of_line_limit"] = (Events - before) / seconds / LineLimitEventsPerSecond;
+        st.counters["rss_MB"] = double(residentKb(site.collector.processId())) / 1024.0;
+    }
+}
+BENCHMARK(BM_CollectorRetrievalNoFetches)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 void BM_Handover(benchmark::State &st)
 {
