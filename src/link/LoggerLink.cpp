@@ -278,6 +278,15 @@ void LoggerLink::whenLineFree(QObject *context, std::function<void()> command)
         m_shell.beginBusy();
         m_waitShownHere = true;
     }
+    // The same command of the same window asked again while it waits (F9
+    // pressed three times) runs once; the newer asking replaces the older
+    // (a port chosen twice: the last choice).
+    for (Deferred &waiting : m_deferred) {
+        if (waiting.context.data() == context && waiting.command.target_type() == command.target_type()) {
+            waiting.command = std::move(command);
+            return;
+        }
+    }
     m_deferred.append({context, std::move(command)});
 }
 

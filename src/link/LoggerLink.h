@@ -78,7 +78,9 @@ public:
 
     // Runs `command` now when the line is free; otherwise from the event loop
     // once the exchange under way has ended (dropped if `context` is gone by
-    // then), the busy display shown while it waits.
+    // then), the busy display shown while it waits. The same command (the
+    // same code) of the same context asked again while it waits is queued
+    // once, the newer asking in the older one's place.
     void whenLineFree(QObject *context, std::function<void()> command) override;
 
     // Digit and letter of the last valid frame reply (zero bytes before one).

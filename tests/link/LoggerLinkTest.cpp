@@ -448,3 +448,40 @@ TEST_F(LoggerLinkTest, AcknowledgementWindowPerCommandCodeAndTheSilentLoggersGiv
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LoggerLinkTest, TheSameCommandAskedAgainWhileItWaitsRunsOnce)
+{
+    // F9 pressed three times during a wait is one retrieval, not three in a
+    // row; another command of the same window still runs, and a port chosen
+    // twice meanwhile is the last one chosen.
+    state.Online = true;
+    QObject window;
+    int retrievals = 0;
+    int others = 0;
+    QList<int> chosen;
+    const auto pressF9 = [&] { link.whenLineFree(&window, [&] { ++retrievals; }); };
+    const auto choosePort = [&](int number) {
+        link.whenLineFree(&window, [&, number] { chosen.append(number); });
+    };
+    QTimer::singleShot(50, &link, [&] {
+        pressF9();
+        choosePort(3);
+        pressF9();
+        link.whenLineFree(&window, [&] { ++others; });
+        choosePort(7);
+        pressF9();
+    });
+    QByteArray reply;
+    EXPECT_FALSE(link.sendLoggerCommand(Status, reply, 15, 300, false)); // the logger is silent
+    QElapsedTimer waited;
+    waited.start();
+    while (others == 0 && waited.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(retrievals, 1);
+    EXPECT_EQ(others, 1);
+    EXPECT_EQ(chosen, QList<int>{7});
+}
+
+} // namespace
