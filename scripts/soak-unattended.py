@@ -194,6 +194,9 @@ def main():
     ap.add_argument("--rate", type=int, default=600)
     ap.add_argument("--fault-rate", default="3%")
     ap.add_argument("--late-rate", default=None, help="rate of the stray-byte fault (default: --fault-rate)")
+    ap.add_argument("--lag", default=None, metavar="MS|MIN-MAX",
+                    help="how late the late-answer fault's answers come: MS, or spread evenly over MIN-MAX "
+                         "such as 500-3000 (default: the simulator's)")
     ap.add_argument("--decoder", default=None,
                     help="the soak program of a test build, for the comparison (default: BIN/soak)")
     ap.add_argument("--compare-only", action="store_true",
@@ -250,7 +253,8 @@ def main():
         sim_args = [os.path.join(a.bin, "kvr1-sim"), "--link", link, "--control", ctl, "--rate", str(a.rate),
                     "--seed", a.seed, "--no-stdin", "--record", record]
         for f in FAULTS:
-            sim_args += ["--fault", "%s:%s" % (f, late_rate if f == "late" else a.fault_rate)]
+            kind = "lag=%s" % a.lag if f == "lag" and a.lag else f
+            sim_args += ["--fault", "%s:%s" % (kind, late_rate if f == "late" else a.fault_rate)]
         sim_log = open(os.path.join(out, "kvr1-sim.log"), "w")
         sim = subprocess.Popen(sim_args, stdout=sim_log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
         procs.append(sim)
@@ -400,9 +404,9 @@ def main():
         offline = [e for e in software if e[4][1] in ("Offline", "Online")]
         pending = os.path.join(app, "logs", "PENDING.KVR")
         lines = [
-            "minutes: %.1f, rate %d/min, seed %s, faults %s each of %s, late %s, unplugs at %s s" %
+            "minutes: %.1f, rate %d/min, seed %s, faults %s each of %s, late %s, lag %s ms, unplugs at %s s" %
             (a.minutes, a.rate, a.seed, a.fault_rate, ",".join(f for f in FAULTS if f != "late"), late_rate,
-             ",".join("%.0f" % u for u in unplugs_done)),
+             a.lag or "default", ",".join("%.0f" % u for u in unplugs_done)),
             "logger: %d events delivered (acknowledged), %d still waiting at the end" % (len(delivered),
                                                                                         undelivered),
             stray_figures(status),

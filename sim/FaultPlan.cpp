@@ -39,7 +39,7 @@ QStringList FaultPlan::names()
 
 void FaultPlan::clear(Fault f)
 {
-    m_state[int(f)] = State{0, 0, defaultParameters[int(f)]};
+    m_state[int(f)] = State{0, 0, defaultParameters[int(f)], -1, -1};
 }
 
 void FaultPlan::clearAll()
@@ -97,13 +97,18 @@ bool FaultPlan::apply(QStringView text, QString *errorOut)
         return false;
     }
     if (eq >= 0) {
+        // A value, or a range "MIN-MAX" whose strikes are spread over it.
+        const QStringView value = faultText.sliced(eq + 1);
+        const qsizetype dash = value.indexOf(u'-');
         bool ok = false;
-        const int p = faultText.sliced(eq + 1).toInt(&ok);
-        if (!ok || p < 0) {
+        bool okTop = true;
+        const int p = (dash < 0 ? value : value.left(dash)).toInt(&ok);
+        const int top = dash < 0 ? -1 : value.sliced(dash + 1).toInt(&okTop);
+        if (!ok || !okTop || p < 0 || (dash >= 0 && top < p)) {
             *error = u"bad parameter in \"%1\""_s.arg(head.toString());
             return false;
         }
-        setParameter(f, p);
+        setParameter(f, p, top);
     }
     setAim(f, code);
     if (how.compare(u"once", Qt::CaseInsensitive) == 0) {
@@ -136,8 +141,11 @@ QStringList FaultPlan::describe() const
         if (s.shots == 0 && s.rate == 0)
             continue;
         QString line = u"fault %1"_s.arg(QString::fromUtf16(faultNames[i]));
-        if (s.parameter != defaultParameters[i] || i == int(Fault::SlowFirst) || i == int(Fault::Garbage))
+        if (s.parameter != defaultParameters[i] || s.upTo >= 0 || i == int(Fault::SlowFirst) ||
+            i == int(Fault::Garbage))
             line += u"=%1"_s.arg(s.parameter);
+        if (s.upTo >= 0)
+            line += u"-%1"_s.arg(s.upTo);
         if (s.aim >= 0)
             line += (s.aim >= 'A' && s.aim <= 'z' && QChar(s.aim).isLetter()) ? u"@%1"_s.arg(QChar(s.aim))
                                                                                 : u"@%1"_s.arg(s.aim);

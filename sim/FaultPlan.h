@@ -21,7 +21,7 @@ enum class Fault {
     Garbage,     // stray bytes after the answer (parameter: how many)
     Unplug,      // the adapter is pulled out instead of answering
     Reboot,      // the logger restarts on a 'G' instead of answering (parameter: ms it stays deaf)
-    Lag,         // the whole answer comes late, frame reply included (parameter: milliseconds)
+    Lag,         // the whole answer comes late, frame reply included (parameter: milliseconds, or a range)
 };
 
 class FaultPlan {
@@ -32,8 +32,19 @@ public:
 
     void addShots(Fault f, int shots = 1) { m_state[int(f)].shots += shots; }
     void setRate(Fault f, double probability) { m_state[int(f)].rate = qBound(0.0, probability, 1.0); }
-    void setParameter(Fault f, int value) { m_state[int(f)].parameter = value; }
+    // A single value, or the range value..upTo that draw() spreads evenly.
+    void setParameter(Fault f, int value, int upTo = -1)
+    {
+        m_state[int(f)].parameter = value;
+        m_state[int(f)].upTo = upTo > value ? upTo : -1;
+    }
     int parameter(Fault f) const { return m_state[int(f)].parameter; }
+    // The parameter for one strike: the value, or a draw from its range.
+    int draw(Fault f)
+    {
+        const State &s = m_state[int(f)];
+        return s.upTo > s.parameter ? m_rng.between(s.parameter, s.upTo) : s.parameter;
+    }
     // Aims a fault at frames with one command code only (-1: at every frame).
     void setAim(Fault f, int code) { m_state[int(f)].aim = code; }
     int aim(Fault f) const { return m_state[int(f)].aim; }
@@ -55,7 +66,7 @@ public:
     using Observer = std::function<void(Fault f, int frameCode)>;
     void setObserver(Observer observer) { m_observer = std::move(observer); }
 
-    // "KIND[=PARAM][@CODE][:once|:off|:always|:P|:P%]" as on the command line
+    // "KIND[=PARAM[-MAX]][@CODE][:once|:off|:always|:P|:P%]" as on the command line
     // and the control channel; "off" alone clears every fault. CODE is a
     // letter ("A") or a number (20, 0x14).
     bool apply(QStringView text, QString *error);
@@ -69,9 +80,10 @@ private:
         double rate = 0;
         int parameter = 0;
         int aim = -1;
+        int upTo = -1; // the range's top, -1 for a single value
     };
-    State m_state[FaultCount] = {{}, {}, {}, {}, {}, {}, {0, 0, 250}, {0, 0, 4}, {0, 0, 3000}, {0, 0, 2000},
-                                  {0, 0, 600}};
+    State m_state[FaultCount] = {{},          {},        {},           {},           {},         {},
+                                 {0, 0, 250}, {0, 0, 4}, {0, 0, 3000}, {0, 0, 2000}, {0, 0, 600}};
     int m_frameCode = -1;
     SimRandom m_rng;
     Observer m_observer;

@@ -274,7 +274,7 @@ void Kvr1Device::handle(const Frame &f, qint64 nowMs)
     // A busy logger: the whole answer, frame reply included, comes late, and
     // what is asked meanwhile is answered after it.
     if (m_faults.fire(Fault::Lag))
-        m_output.append(OutputChunk{m_faults.parameter(Fault::Lag), {}});
+        m_output.append(OutputChunk{m_faults.draw(Fault::Lag), {}});
     ++m_framesAnswered;
     const auto garbage = [&] {
         if (m_faults.fire(Fault::Garbage))

@@ -46,6 +46,10 @@ void Collector::tick(bool autoCheck)
 
 void Collector::getNewEvents()
 {
+    // Get New Events is offered only online: asked for before the logger
+    // went offline and run after (it waited for the line), it is dropped.
+    if (!m_parts.connection.isOnline())
+        return;
     if (m_parts.link.lineBusy()) {
         // Pressed again while one waits: still one retrieval.
         if (m_retrievalQueued)

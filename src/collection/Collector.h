@@ -49,8 +49,8 @@ public:
     // held from before are filed first.
     void tick(bool autoCheck);
     // One retrieval now, or once the line is free when an exchange waits on
-    // it. Asked again while one waits, it is still one retrieval; the
-    // logger gone offline meanwhile drops it.
+    // it. Asked again while one waits, it is still one retrieval; offline,
+    // or the logger gone offline meanwhile, nothing.
     void getNewEvents();
     // True while a retrieval waits for the line.
     bool retrievalQueued() const { return m_retrievalQueued; }

@@ -270,6 +270,12 @@ void LoggerConnection::checkForKVR1MenuItemClick()
 
 void LoggerConnection::comPortMenuItemClick(int number)
 {
+    // Chosen while a check waits on the line (offline on a line that never
+    // falls quiet, most of the time): taken once the line is free, not lost.
+    if (m_link.lineBusy()) {
+        m_link.whenLineFree(&m_link, [this, number] { comPortMenuItemClick(number); });
+        return;
+    }
     if (m_state.Busy)
         return;
     openLoggerPort(number, false, true);

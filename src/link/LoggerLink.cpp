@@ -56,6 +56,7 @@ bool LoggerLink::open()
         m_port->close();
     m_failurePending = false;
     m_failedAtMs = -1;
+    m_lateAnswerDueMs = -1;
     m_port->setBaudRate(QSerialPort::Baud115200);
     m_port->setDataBits(QSerialPort::Data8);
     m_port->setParity(QSerialPort::NoParity);
@@ -115,17 +116,20 @@ void LoggerLink::reportPendingFailure()
 
 void LoggerLink::tickActivity()
 {
-    if (!m_state.Online)
-        return;
     const qint64 now = m_clock.monotonicMs();
     if (now < m_nextActivityTickMs)
         return;
     m_nextActivityTickMs = now + ActivityTickMs;
-    bool isNumber = false;
-    int counter = m_shell.activityText().toInt(&isNumber);
-    if (!isNumber)
-        counter = 0;
-    m_shell.setActivityText(QString::number((counter + 1) % 40));
+    if (m_state.Online) {
+        bool isNumber = false;
+        int counter = m_shell.activityText().toInt(&isNumber);
+        if (!isNumber)
+            counter = 0;
+        m_shell.setActivityText(QString::number((counter + 1) % 40));
+    }
+    // Offline as well: a wrong device or a floating receive line keeps a
+    // presence check waiting for a quiet line, and the operator must still
+    // be able to choose another port meanwhile.
     m_shell.processEvents();
 }
 
@@ -141,9 +145,8 @@ void LoggerLink::waitForInput(qint64 deadlineMs)
         const qint64 now = m_clock.monotonicMs();
         if (now >= deadlineMs)
             return;
-        qint64 slice = std::min(deadlineMs - now, MaxSliceMs);
-        if (m_state.Online)
-            slice = std::clamp<qint64>(m_nextActivityTickMs - now, 1, slice);
+        const qint64 slice =
+            std::clamp<qint64>(m_nextActivityTickMs - now, 1, std::min(deadlineMs - now, MaxSliceMs));
         // Blocking in the port costs nothing, unlike asking for waiting bytes
         // in a loop.
         QElapsedTimer spent;
@@ -226,25 +229,43 @@ bool LoggerLink::settleInput()
     // stalled) would hand its record to the next command: a controller's
     // door name taken as a user's name. Let that answer arrive and go. Quiet
     // since the failure is as good: a check long after it does not wait.
+    // A transaction that heard nothing at all may be answered up to
+    // LateAnswerMaxMs after its frame; once something has come, the logger
+    // sends the rest in one stream and a quiet line means it is over.
     const qint64 start = m_clock.monotonicMs();
     qint64 quietSince = m_failedAtMs;
+    bool heard = false;
     while (usable()) {
-        if (discardWaiting() > 0)
-            quietSince = m_clock.monotonicMs();
-        const qint64 deadline = std::min(quietSince + LineQuietMs, start + LineSettleMaxMs);
+        const qint64 now = m_clock.monotonicMs();
+        if (discardWaiting() > 0) {
+            quietSince = now;
+            heard = true;
+        }
+        qint64 deadline = quietSince + LineQuietMs;
+        qint64 latest = start + LineSettleMaxMs;
+        if (!heard && m_lateAnswerDueMs >= 0) {
+            deadline = std::max(deadline, m_lateAnswerDueMs + LineQuietMs);
+            latest = std::max(latest, m_lateAnswerDueMs + LineQuietMs);
+        }
+        deadline = std::min(deadline, latest);
         if (m_clock.monotonicMs() >= deadline)
             break;
         waitForInput(deadline);
     }
+    m_lateAnswerDueMs = -1;
     return drainInput();
 }
 
-bool LoggerLink::exchangeFrame(const QByteArray &frame, const std::function<void()> &meanwhile)
+bool LoggerLink::exchangeFrame(const QByteArray &frame, const std::function<void()> &meanwhile,
+                               bool *unanswered)
 {
     const bool savedBusy = m_state.Busy;
     m_state.Busy = true;
     bool ok = false;
+    if (unanswered)
+        *unanswered = false;
     if (m_port->isOpen() && (m_failedAtMs >= 0 ? settleInput() : drainInput())) {
+        m_frameSentMs = m_clock.monotonicMs();
         writeToLogger(frame.constData(), static_cast<int>(frame.size()));
         // The answer collects in the port's buffer meanwhile; the frame
         // reply's time-out starts only after the work.
@@ -252,6 +273,8 @@ bool LoggerLink::exchangeFrame(const QByteArray &frame, const std::function<void
             meanwhile();
         QByteArray reply(FrameCodec::FrameReplySize, '\0');
         reply.truncate(readFromLogger(reply.data(), FrameCodec::FrameReplySize, FrameReplyTimeoutMs));
+        if (unanswered)
+            *unanswered = reply.isEmpty();
         ok = FrameCodec::isValidFrameReply(reply);
         if (ok)
             m_series = reply.mid(1, 2);
@@ -261,9 +284,14 @@ bool LoggerLink::exchangeFrame(const QByteArray &frame, const std::function<void
     return ok;
 }
 
-void LoggerLink::noteOutcome(bool ok)
+void LoggerLink::noteOutcome(bool ok, bool unanswered)
 {
     m_failedAtMs = ok ? -1 : m_clock.monotonicMs();
+    // Only a transaction's late answer can pass for another command's reply
+    // (frame reply, 'G', data); a bare frame's is a frame reply alone, which
+    // the next transaction's acknowledgement check refuses.
+    if (unanswered)
+        m_lateAnswerDueMs = std::max(m_lateAnswerDueMs, m_frameSentMs + LateAnswerMaxMs);
 }
 
 void LoggerLink::whenLineFree(QObject *context, std::function<void()> command)
@@ -277,6 +305,15 @@ void LoggerLink::whenLineFree(QObject *context, std::function<void()> command)
     if (!m_waitShownHere && !m_shell.hourglassShown()) {
         m_shell.beginBusy();
         m_waitShownHere = true;
+    }
+    // The same command of the same window asked again while it waits (F9
+    // pressed three times) runs once; the newer asking replaces the older
+    // (a port chosen twice: the last choice).
+    for (Deferred &waiting : m_deferred) {
+        if (waiting.context.data() == context && waiting.command.target_type() == command.target_type()) {
+            waiting.command = std::move(command);
+            return;
+        }
     }
     m_deferred.append({context, std::move(command)});
 }
@@ -380,7 +417,8 @@ bool LoggerLink::exchangeCommand(const QByteArray &frame, const QByteArray &comm
         m_shell.beginBusy();
 
     reply = QByteArray(count, '\0');
-    bool ok = exchangeFrame(frame, meanwhile);
+    bool unanswered = false;
+    bool ok = exchangeFrame(frame, meanwhile, &unanswered);
     if (ok) {
         char ack = 0;
         ok = readFromLogger(&ack, 1, FrameCodec::ackTimeoutMs(code)) == 1 &&
@@ -415,7 +453,7 @@ bool LoggerLink::exchangeCommand(const QByteArray &frame, const QByteArray &comm
         }
     }
 
-    noteOutcome(ok);
+    noteOutcome(ok, unanswered);
     if (busyShownHere)
         m_shell.endBusy(false);
     m_shell.setEventsTimerEnabled(timerWasEnabled);

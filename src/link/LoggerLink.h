@@ -36,6 +36,11 @@ public:
     // command would otherwise be read as the answer to the next one.
     static constexpr int LineQuietMs = 300;
     static constexpr int LineSettleMaxMs = 2000;
+    // A transaction that got no byte back at all may still be answered, by a
+    // busy logger, up to this long after its frame: the next frame waits for
+    // that answer (and LineQuietMs after it) or for this bound, whichever
+    // comes first.
+    static constexpr int LateAnswerMaxMs = 3000;
 
     LoggerLink(AppState &state, MainShell &shell, const Clock &clock, QObject *parent = nullptr);
     ~LoggerLink() override;
@@ -55,8 +60,10 @@ public:
     // port is closed or failed meanwhile.
     bool drainInput();
     // Discards what arrives until the line has been quiet for LineQuietMs
-    // (counted from the failure when nothing came since), or LineSettleMaxMs
-    // have passed. False when the port is closed or failed.
+    // (counted from the failure when nothing came since; after a transaction
+    // that got no answer, until its late answer came or LateAnswerMaxMs after
+    // its frame), or LineSettleMaxMs have passed. False when the port is
+    // closed or failed.
     bool settleInput();
 
     // Up to count bytes; the first may take firstByteTimeoutMs, every further
@@ -64,8 +71,9 @@ public:
     int readFromLogger(char *buffer, int count, int firstByteTimeoutMs);
     // Returns the number of bytes written, 0 after a port error.
     int writeToLogger(const char *bytes, int count);
-    // While online, every 250 ms: step the activity counter and let the window
-    // handle pending messages. Offline it does nothing.
+    // Every 250 ms: let the window handle pending messages, and while online
+    // step the activity counter. Offline the window is kept running too: a
+    // line that keeps sending bytes holds a wait for up to LineSettleMaxMs.
     void tickActivity();
 
     bool sendLoggerCommand(const QByteArray &command, QByteArray &reply, int count, int firstByteTimeoutMs,
@@ -78,7 +86,9 @@ public:
 
     // Runs `command` now when the line is free; otherwise from the event loop
     // once the exchange under way has ended (dropped if `context` is gone by
-    // then), the busy display shown while it waits.
+    // then), the busy display shown while it waits. The same command (the
+    // same code) of the same context asked again while it waits is queued
+    // once, the newer asking in the older one's place.
     void whenLineFree(QObject *context, std::function<void()> command) override;
 
     // Digit and letter of the last valid frame reply (zero bytes before one).
@@ -87,15 +97,18 @@ public:
     int readTimeoutConstantMs() const { return m_readTimeoutConstantMs; }
 
 private:
-    // meanwhile (if any) runs right after the frame is written.
-    bool exchangeFrame(const QByteArray &frame, const std::function<void()> &meanwhile = {});
+    // meanwhile (if any) runs right after the frame is written. *unanswered:
+    // the frame went out and not one byte came back.
+    bool exchangeFrame(const QByteArray &frame, const std::function<void()> &meanwhile = {},
+                       bool *unanswered = nullptr);
     bool exchangeCommand(const QByteArray &frame, const QByteArray &command, QByteArray &reply, int count,
                          int firstByteTimeoutMs, bool showBusy, bool *late,
                          const std::function<void()> &meanwhile = {});
     // Reads and drops what has arrived, without waiting; the number of bytes.
     qint64 discardWaiting();
-    // After an exchange: a failure leaves the line to settle before the next frame.
-    void noteOutcome(bool ok);
+    // After an exchange: a failure leaves the line to settle before the next
+    // frame; a transaction that heard nothing may be answered late.
+    void noteOutcome(bool ok, bool unanswered = false);
     // Waits until bytes are waiting, the port closes or fails, or the deadline passes.
     void waitForInput(qint64 deadlineMs);
     void onPortError(QSerialPort::SerialPortError error);
@@ -116,6 +129,9 @@ private:
     bool m_failurePending = false;
     bool m_exchanging = false; // a frame or transaction is waiting on the line
     qint64 m_failedAtMs = -1; // when the last exchange failed (its answer may still come); -1 after a success
+    qint64 m_frameSentMs = 0; // when the last frame went out
+    // Until when a transaction that got no answer may still be answered; -1: none waits.
+    qint64 m_lateAnswerDueMs = -1;
     bool m_waitShownHere = false; // the busy display is up for deferred commands
     struct Deferred {
         QPointer<QObject> context;

@@ -178,6 +178,67 @@ TEST_F(LoggerLinkTest, ALateAnswerToAFailedCommandIsNotTakenForTheNextOne)
     EXPECT_LT(spent.elapsed(), LoggerLink::LineQuietMs);
 }
 
+TEST_F(LoggerLinkTest, AnAnswerSecondsLateIsNotTakenForTheNextCommands)
+{
+    // A busy logger answers a controller read 'J' seconds after the program
+    // gave it up, and answers what was asked meanwhile after it. The user
+    // read 'A' that follows must still get its own record: with a quiet line
+    // of 300 ms after the failure, the 'A' went out before the late answer
+    // and, at 1.2 s, got nothing; later, it got the controller's bytes.
+    const QByteArray controllerRecord(116, 'C');
+    const QByteArray userRecord(51, 'U');
+    const QByteArray userRead("\x04" "A\x00\x71\x01", 5);
+    for (const int lateMs : {1200, LoggerLink::LateAnswerMaxMs}) {
+        SCOPED_TRACE(lateMs);
+        peer.setResponder([&](const QByteArray &frame) -> std::vector<PtyPeer::Chunk> {
+            const QByteArray head = PtyPeer::frameReply() + PtyPeer::ack();
+            if (frame.at(4) == 'J')
+                return {{head + controllerRecord, lateMs}};
+            return {{head + userRecord}};
+        });
+        QByteArray reply;
+        EXPECT_FALSE(link.sendLoggerCommand(QByteArray("\x02J\x05", 3), reply, 116, 200, false));
+        EXPECT_TRUE(link.sendLoggerCommand(userRead, reply, 51, 200, false));
+        EXPECT_EQ(reply, userRecord);
+    }
+
+    // A presence check that goes unanswered (the logger switched off) leaves
+    // no such wait behind: its late answer would be a frame reply alone,
+    // which no transaction takes for its acknowledgement.
+    peer.setResponder({});
+    EXPECT_FALSE(link.sendFrame(Presence));
+    peer.setResponder(answerCommand(QByteArray("\x00\x07", 2)));
+    QByteArray count;
+    EXPECT_TRUE(link.sendLoggerCommand(QByteArray("\x01\x45", 2), count, 2, 200, false));
+    EXPECT_EQ(count, QByteArray("\x00\x07", 2));
+}
+
+TEST_F(LoggerLinkTest, OfflineTheWindowRunsWhileALineThatNeverFallsQuietIsWaitedFor)
+{
+    // A wrong device or a floating receive line keeps producing bytes, so a
+    // presence check after a failed one waits for a quiet line until the
+    // bound. Offline too, the window must run meanwhile (the operator
+    // chooses another port).
+    ASSERT_FALSE(state.Online);
+    EXPECT_FALSE(link.sendFrame(Presence)); // nobody answers
+    std::atomic<bool> babbling{true};
+    std::thread babbler([&] {
+        while (babbling) {
+            peer.send(QByteArray("\xAA", 1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    bool ranDuringTheWait = false;
+    QTimer::singleShot(300, &link, [&] { ranDuringTheWait = link.lineBusy(); });
+    const int pumpsBefore = shell.pumps;
+    EXPECT_FALSE(link.sendFrame(Presence));
+    babbling = false;
+    babbler.join();
+    EXPECT_TRUE(ranDuringTheWait);
+    EXPECT_GT(shell.pumps, pumpsBefore);
+    EXPECT_TRUE(shell.activityHistory.isEmpty()) << "the activity counter steps only online";
+}
+
 TEST_F(LoggerLinkTest, ALineThatNeverFallsQuietDelaysTheNextFrameOnlySoLong)
 {
     QByteArray reply;
@@ -246,18 +307,20 @@ TEST_F(LoggerLinkTest, BusyStateAndTimerAreRestored)
 
 TEST_F(LoggerLinkTest, ActivityCounterStepsOnlyWhileOnline)
 {
+    // Offline the window is pumped all the same (see the test above), but
+    // the counter stands still.
     QByteArray reply;
     EXPECT_FALSE(link.sendLoggerCommand(Status, reply, 15, 500, false));
-    EXPECT_EQ(shell.pumps, 0);
     EXPECT_TRUE(shell.activityHistory.isEmpty());
 
     state.Online = true;
     shell.activity = QStringLiteral("39");
+    const int pumpsOffline = shell.pumps;
     EXPECT_FALSE(link.sendLoggerCommand(Status, reply, 15, 500, false));
     ASSERT_GE(shell.activityHistory.size(), 2);
     EXPECT_EQ(shell.activityHistory.at(0), QStringLiteral("0"));
     EXPECT_EQ(shell.activityHistory.at(1), QStringLiteral("1"));
-    EXPECT_EQ(shell.pumps, shell.activityHistory.size());
+    EXPECT_EQ(shell.pumps - pumpsOffline, shell.activityHistory.size());
 }
 
 TEST_F(LoggerLinkTest, UnpluggedAdapterClosesThePortAndReportsOnce)
@@ -440,11 +503,50 @@ TEST_F(LoggerLinkTest, AcknowledgementWindowPerCommandCodeAndTheSilentLoggersGiv
             EXPECT_GE(ms, c.givesUpAfterMs);
             EXPECT_LT(ms, c.givesUpAfterMs + 1000) << "and not much later";
         }
-        // Let the late bytes of this case arrive and be drained by the next.
-        QThread::msleep(300);
+        // Let the late bytes of this case arrive and be drained by the next;
+        // after a silent logger, let the time its answer could still come
+        // pass, so the next case's figure is its own.
+        QThread::msleep(c.answer.empty() ? LoggerLink::LateAnswerMaxMs + LoggerLink::LineQuietMs : 300);
     }
     EXPECT_EQ(failures, 0);
     EXPECT_TRUE(link.isOpen());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LoggerLinkTest, TheSameCommandAskedAgainWhileItWaitsRunsOnce)
+{
+    // F9 pressed three times during a wait is one retrieval, not three in a
+    // row; another command of the same window still runs, and a port chosen
+    // twice meanwhile is the last one chosen.
+    state.Online = true;
+    QObject window;
+    int retrievals = 0;
+    int others = 0;
+    QList<int> chosen;
+    const auto pressF9 = [&] { link.whenLineFree(&window, [&] { ++retrievals; }); };
+    const auto choosePort = [&](int number) {
+        link.whenLineFree(&window, [&, number] { chosen.append(number); });
+    };
+    QTimer::singleShot(50, &link, [&] {
+        pressF9();
+        choosePort(3);
+        pressF9();
+        link.whenLineFree(&window, [&] { ++others; });
+        choosePort(7);
+        pressF9();
+    });
+    QByteArray reply;
+    EXPECT_FALSE(link.sendLoggerCommand(Status, reply, 15, 300, false)); // the logger is silent
+    QElapsedTimer waited;
+    waited.start();
+    while (others == 0 && waited.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(retrievals, 1);
+    EXPECT_EQ(others, 1);
+    EXPECT_EQ(chosen, QList<int>{7});
 }
 
 } // namespace

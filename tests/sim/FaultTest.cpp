@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace kvr::sim;
 using namespace kvr::sim::test;
 
@@ -206,6 +208,7 @@ TEST(Faults, FaultSettingsParseOrSayWhatIsWrong)
         {u"lately", false},      {u"slow=x", false},    {u"late:2", false},      {u"late:-1%", false},
         {u"=3", false},          {u"noack@A", true},    {u"noack@0x14:always", true}, {u"slow=9@20", true},
         {u"noack@", false},      {u"noack@256", false}, {u"noack@AB", false},
+        {u"lag=500-3000:3%", true}, {u"lag=3000-500", false}, {u"lag=500-", false}, {u"lag=-3000", false},
     };
     for (const Case &c : cases) {
         FaultPlan plan;
@@ -223,6 +226,29 @@ TEST(Faults, FaultSettingsParseOrSayWhatIsWrong)
     EXPECT_EQ(plan.shots(Fault::LateByte), 2);
     plan.apply(u"off", &error);
     EXPECT_TRUE(plan.describe().isEmpty());
+}
+
+TEST(Faults, LateAnswersSpreadOverTheRangeGiven)
+{
+    // The soak's late answers must come from just past the program's quick
+    // give-up to the latest it promises to cover, not all at one lateness.
+    Model m = withEvents(3);
+    m.device.faults().apply(u"lag=500-3000:always", nullptr);
+    EXPECT_TRUE(m.device.faults().describe().join(u'\n').contains(u"lag=500-3000"));
+    int lowest = 1 << 30;
+    int highest = 0;
+    for (int i = 0; i < 400; ++i) {
+        m.device.receive(FrameParser::build('E'), 0);
+        const auto chunks = m.device.takeOutput();
+        ASSERT_FALSE(chunks.empty());
+        ASSERT_TRUE(chunks[0].bytes.isEmpty());
+        lowest = std::min(lowest, int(chunks[0].gapMs));
+        highest = std::max(highest, int(chunks[0].gapMs));
+    }
+    EXPECT_GE(lowest, 500);
+    EXPECT_LT(lowest, 700);
+    EXPECT_LE(highest, 3000);
+    EXPECT_GT(highest, 2800);
 }
 
 TEST(Faults, AnAimedFaultWaitsForItsCommandCode)

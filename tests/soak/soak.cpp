@@ -378,8 +378,13 @@ int main(int argc, char **argv)
         u"APPDIR"_s);
     const QCommandLineOption deliveredOpt(
         u"delivered"_s, u"The logger's delivered records, 20 hex digits a line."_s, u"FILE"_s);
+    const QCommandLineOption lagOpt(
+        u"lag"_s,
+        u"Also the late-answer fault at the fault rate: every answer it strikes MS ms late, or spread "
+        "evenly over MIN-MAX ms (such as 500-3000)."_s,
+        u"MS|MIN-MAX"_s);
     parser.addOptions({eventsOpt, rateOpt, faultOpt, unplugsOpt, unplugMsOpt, rebootsOpt, minutesOpt,
-                       noPaceOpt, seedOpt, dirOpt, compareOpt, deliveredOpt});
+                       noPaceOpt, seedOpt, dirOpt, compareOpt, deliveredOpt, lagOpt});
     parser.process(app);
     if (parser.isSet(compareOpt))
         return compareOnly(parser.value(compareOpt), parser.value(deliveredOpt));
@@ -404,6 +409,8 @@ int main(int argc, char **argv)
         simArgs << u"--no-pace"_s;
     for (const char *kind : {"noreply", "wrongreply", "noack", "short", "badsum", "late", "slow", "garbage"})
         simArgs << u"--fault"_s << QLatin1StringView(kind) + u":"_s + faultRate;
+    if (parser.isSet(lagOpt))
+        simArgs << u"--fault"_s << u"lag="_s + parser.value(lagOpt) + u":"_s + faultRate;
     test::SimProcess sim;
     if (!sim.start(simArgs)) {
         std::fprintf(stderr, "soak: %s\n", qPrintable(sim.error()));

@@ -130,6 +130,10 @@ void LinkHandlers::SetTimeMenuItemClick()
     // Clicked while a quiet transaction waits: run once the line is free.
     if (m_link->lineBusy())
         return m_link->whenLineFree(this, [this] { SetTimeMenuItemClick(); });
+    // Offered only online: clicked before the logger went offline and run
+    // after (it waited for the line), it is dropped.
+    if (!m_ctx.state.Online)
+        return;
     const MainContext &ctx = m_ctx;
     ClockTransfer transfer(ctx.state, *m_link, m_shell, ctx.messages, ctx.clock,
                            [this](bool online) { m_connection->setLoggerOnline(online); });
