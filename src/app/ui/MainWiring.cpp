@@ -285,9 +285,16 @@ void MainWiring::connectCommands()
     };
     // A command that talks to the logger, or opens a window that does, waits
     // for the line: clicked while a background exchange waits, it runs once
-    // that exchange has ended instead of being refused.
+    // that exchange has ended instead of being refused. Should the logger go
+    // offline (or the operator log out) meanwhile, its item is no longer
+    // offered and the click is dropped.
     auto onLoggerCommand = [this, onCommand](MainCommand command, auto handler) {
-        onCommand(command, [this, handler] { m_link->link().whenLineFree(&m_form, handler); });
+        onCommand(command, [this, command, handler] {
+            m_link->link().whenLineFree(&m_form, [this, command, handler] {
+                if (m_form.commandAction(command)->isEnabled())
+                    handler();
+            });
+        });
     };
     onLoggerCommand(MainCommand::LogIn, [this] { m_access->LogInMenuItemClick(); });
     onCommand(MainCommand::LogOut, [this] { m_access->LogOutMenuItemClick(); });

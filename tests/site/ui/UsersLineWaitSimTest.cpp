@@ -4,9 +4,9 @@
 #include "support/MainWindowOnSim.h"
 
 #include "access/ui/ModalScript.h"
+#include "site/SiteFixtures.h"
 #include "site/ui/TDisplayUsersForm.h"
 #include "site/ui/TEditUserForm.h"
-#include "site/SiteFixtures.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -58,6 +58,26 @@ TEST(UsersLineWait, GetAndSendStartedDuringAnExchangeRunAfterIt)
         EXPECT_TRUE(test::pumpUntil([&] { return c.done(w); }, 20000));
         EXPECT_EQ(w.communicationErrors(), 0);
     }
+}
+
+// The logger went away (its items are no longer offered) while the command
+// waited for the line: the click is dropped, nothing is asked.
+TEST(UsersLineWait, ACommandWhoseItemWentAwayWhileItWaitedDoesNotRun)
+{
+    test::MainWindowOnSim w;
+    QString failure;
+    ASSERT_TRUE(w.start(&failure)) << qPrintable(failure);
+    w.form->setCommandEnabled(MainCommand::GetUsersFromLogger, true);
+    w.messages.answers = {MsgYes};
+    ASSERT_TRUE(w.duringBackgroundExchange([&] {
+        w.form->GetUsersFromLoggerMenuItem->trigger();
+        w.simCommand(u"unplug"_s);
+    }));
+    EXPECT_TRUE(test::pumpUntil([&] { return !w.form->GetUsersFromLoggerMenuItem->isEnabled(); }, 10000));
+    test::pumpUntil([] { return false; }, 1000);
+    EXPECT_TRUE(w.messages.shown.isEmpty()) << qPrintable(w.messages.shown.first().text);
+    EXPECT_TRUE(std::none_of(w.site->Users.begin(), w.site->Users.end(),
+                             [](const UserStruct &u) { return !u.Name.isEmpty(); }));
 }
 
 TEST(UsersLineWait, AnOnlineEditInAWindowOpenedDuringAnExchangeReachesTheLogger)
