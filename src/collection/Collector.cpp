@@ -2,6 +2,7 @@
 
 #include "collection/EventLog.h"
 #include "collection/EventRetriever.h"
+#include "collection/UnplacedRecords.h"
 #include "common/MessageService.h"
 #include "controllers/LoggerControllerFetch.h"
 #include "link/LoggerConnection.h"
@@ -19,6 +20,8 @@ Collector::Collector(Parts parts) : m_parts(parts)
     m_retriever = std::make_unique<EventRetriever>(parts.link, parts.shell, *m_decoder,
                                                    [this](const EventStruct &e) { logEvent(e); });
     m_retriever->setPending(&parts.eventLog.pending());
+    m_unplaced = std::make_unique<UnplacedRecords>(parts.eventLog.file());
+    m_retriever->setUnplacedKeeper([this](const QByteArray &records) { return m_unplaced->keep(records); });
     m_tick = std::make_unique<EventsTimerTick>(parts.state, parts.shell, *this, parts.link, *m_retriever);
 }
 

@@ -19,6 +19,7 @@ class LoggerLink;
 class LoggerUserFetch;
 class MainShell;
 class MessageService;
+class UnplacedRecords;
 class SiteData;
 class SiteStore;
 
@@ -84,6 +85,7 @@ private:
     std::unique_ptr<EventDecoder> m_decoder;
     std::unique_ptr<EventRetriever> m_retriever;
     std::unique_ptr<EventsTimerTick> m_tick;
+    std::unique_ptr<UnplacedRecords> m_unplaced;
     FiledObserver m_filedObserver;
     bool m_retrievalQueued = false;
 };

@@ -26,6 +26,7 @@ public:
     // fails. True when none is left waiting.
     bool fileHeldEvents();
     PendingRecords &pending() { return m_pending; }
+    EventLogFile &file() { return m_file; }
     // Told of each event once it is in its day file (the alarms listen).
     void setFiledObserver(std::function<void(const EventStruct &)> observer)
     {

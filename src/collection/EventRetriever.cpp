@@ -1,5 +1,7 @@
 #include "collection/EventRetriever.h"
 
+#include <QMap>
+
 #include "collection/EventDecoder.h"
 #include "collection/LateBlockCopies.h"
 #include "common/MainShell.h"
@@ -219,6 +221,9 @@ EventRetriever::Decoded EventRetriever::decodeBlock(const PendingRecords::Block 
     // Whether the record before this one decoded at its own place while the
     // stray byte was still to come.
     bool previousAtPlace = false;
+    // Records that decoded nowhere, by their number; one rebuilt around the
+    // stray byte later is no longer among them.
+    QMap<int, QByteArray> failed;
     for (int i = block.next; i < records; ++i) {
         const qsizetype at = 2 + qsizetype(i) * RecordSize + shift;
         if (at + RecordSize > dataEnd)
@@ -238,6 +243,8 @@ EventRetriever::Decoded EventRetriever::decodeBlock(const PendingRecords::Block 
         previousAtPlace = ok && strayPending;
         if (ok)
             decoded.events.append({event, i + 1, int(shift), strayPending});
+        else
+            failed.insert(i, QByteArray(reply.constData() + at, RecordSize));
     }
     // A stray byte still to come after the last record sat inside it: no
     // later record shows the shift, but the block's last eleven bytes are
@@ -249,6 +256,10 @@ EventRetriever::Decoded EventRetriever::decodeBlock(const PendingRecords::Block 
             rebuildStraddled(decoded, previousAtPlace, data + lastAt, records,
                              decoded.events[before - 1].event.Time);
     }
+    for (const DecodedEvent &d : decoded.events)
+        failed.remove(d.next - 1);
+    for (const QByteArray &bytes : std::as_const(failed))
+        decoded.unplaced += bytes;
     return decoded;
 }
 
@@ -317,6 +328,11 @@ void EventRetriever::rebuildStraddled(Decoded &decoded, bool decodedAtPlace, con
 
 void EventRetriever::logDecoded(const Decoded &decoded)
 {
+    // Their block leaves the journal once its records are logged: the bytes
+    // no event was made of are kept first. Should that fail, the write error
+    // is told and the block goes on (its events must not wait for them).
+    if (m_keepUnplaced && !decoded.unplaced.isEmpty())
+        (void)m_keepUnplaced(decoded.unplaced);
     for (const DecodedEvent &d : decoded.events) {
         if (m_pending)
             m_pending->beginRecord();

@@ -25,6 +25,9 @@ public:
 
     // Where received blocks are kept until their records are logged.
     void setPending(PendingRecords *pending) { m_pending = pending; }
+    // Keeps the bytes of records no event could be made of, before their
+    // block leaves the pending-records file (see UnplacedRecords).
+    void setUnplacedKeeper(std::function<bool(const QByteArray &)> keep) { m_keepUnplaced = std::move(keep); }
     // Decodes and logs what is left of kept blocks (a previous run's, or
     // this run's cut short), oldest first. GetNewEvents does it before it
     // fetches anything new.
@@ -59,6 +62,7 @@ private:
     struct Decoded {
         bool block = false; // false: nothing decoded
         QList<DecodedEvent> events;
+        QByteArray unplaced; // the bytes of records no event could be made of
     };
     // Decodes a block's records from where it stands (the decoder may fetch
     // and save as it goes); logDecoded logs them and moves the kept block on.
@@ -89,6 +93,7 @@ private:
 
     LoggerChannel &m_channel;
     PendingRecords *m_pending = nullptr;
+    std::function<bool(const QByteArray &)> m_keepUnplaced;
     bool m_stopAfterBlock = false;
     MainShell &m_shell;
     EventDecoder &m_decoder;

@@ -10,6 +10,8 @@
 using namespace kvr;
 using namespace kvr::test;
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Record n (0..9) decodes as "Invalid Code: n" at controller 1.
@@ -160,6 +162,47 @@ TEST_F(Retriever, ARecordFailingAtBothAlignmentsBeforeTheStrayByteIsDroppedAlone
     EXPECT_EQ(traced(), "F F F G log:1 log:3 log:4 F G");
 }
 
+// The logger forgets a block's records with its 'G', those no event can be
+// made of too: their bytes are kept as they came, in their order.
+TEST_F(Retriever, TheBytesOfRecordsThatCannotBePlacedAreKept)
+{
+    const QByteArray garbage(10, '\x60');
+    const QByteArray other(10, '\x61');
+    const struct {
+        const char *name;
+        QList<ScriptedChannel::Reply> replies;
+        const char *logged;
+        QByteArray kept;
+    } cases[] = {
+        {"in a clean block",
+         {ScriptedChannel::block(records({1}) + garbage + records({2}) + other)},
+         "log log",
+         garbage + other},
+        {"before the stray byte, at both alignments",
+         sameStrayEveryCopy(records({1}) + garbage + QByteArray(1, '\x55') + records({3, 4})), "log log log",
+         garbage},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList runTrace;
+        ScriptedChannel logger(runTrace);
+        logger.script['F'] = QList<ScriptedChannel::Reply>(c.replies) << ScriptedChannel::block({});
+        EventRetriever fetcher(logger, shell, decoder,
+                               [&](const EventStruct &) { runTrace.append(u"log"_s); });
+        QByteArray kept;
+        int keeps = 0;
+        fetcher.setUnplacedKeeper([&](const QByteArray &bytes) {
+            kept += bytes;
+            ++keeps;
+            return true;
+        });
+        ASSERT_TRUE(fetcher.GetNewEvents(false));
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(keeps, 1) << "one write a block";
+        EXPECT_TRUE(runTrace.join(u' ').contains(QString::fromLatin1(c.logged)));
+    }
+}
+
 TEST_F(Retriever, ARecordHoldingTheStrayByteIsRebuiltFromItsElevenBytes)
 {
     // The stray byte sits inside a record. Among its time bytes, the record
@@ -188,7 +231,13 @@ TEST_F(Retriever, ARecordHoldingTheStrayByteIsRebuiltFromItsElevenBytes)
         QList<EventStruct> logged;
         EventRetriever late(lateChannel, shell, decoder,
                             [&logged](const EventStruct &e) { logged.append(e); });
+        QByteArray unplaced;
+        late.setUnplacedKeeper([&unplaced](const QByteArray &bytes) {
+            unplaced += bytes;
+            return true;
+        });
         ASSERT_TRUE(late.GetNewEvents(false));
+        EXPECT_TRUE(unplaced.isEmpty()) << "a rebuilt record is placed";
         ASSERT_EQ(logged.size(), 4);
         for (int n = 0; n < 4; ++n) {
             EXPECT_EQ(logged[n].EventText, QStringLiteral("Invalid Code: ") + QString::number(n + 1));
