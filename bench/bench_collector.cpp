@@ -23,11 +23,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -67,12 +69,13 @@ long residentKb(qint64 pid)
     return -1;
 }
 
+// Waits in an event loop, not by polling it: the collector and the
+// simulator beside the benchmark need both cores.
 void pump(int ms)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 bool pumpUntil(const std::function<bool()> &done, int ms)
@@ -82,7 +85,7 @@ bool pumpUntil(const std::function<bool()> &done, int ms)
     while (!done()) {
         if (t.elapsed() > ms)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        pump(5);
     }
     return true;
 }
@@ -134,6 +137,20 @@ struct Site {
     bool onlineCount(int n, int ms)
     {
         return pumpUntil([&] { return log.count("<5>ONLINE") >= n; }, ms);
+    }
+    // Reads the growing record every 100 ms, not at every pass of the loop:
+    // a read of 10,000 lines each few milliseconds took a core from the
+    // collector it measures.
+    bool waitForAcknowledged(int n, int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (recordLines("G ") < n) {
+            if (t.elapsed() > ms)
+                return false;
+            pump(100);
+        }
+        return true;
     }
     int recordLines(const char *prefix) const
     {
@@ -191,7 +208,7 @@ void BM_CollectorRetrieval(benchmark::State &st)
         }
         QElapsedTimer t;
         t.start();
-        if (!pumpUntil([&] { return site.recordLines("G ") >= Events; }, 120000)) {
+        if (!site.waitForAcknowledged(Events, 120000)) {
             st.SkipWithError("not all acknowledged");
             return;
         }
@@ -225,15 +242,16 @@ void BM_CollectorRetrievalNoFetches(benchmark::State &st)
         };
         if (!site.start(st, {QStringLiteral("--no-pauses")}, inject))
             return;
-        if (!pumpUntil([&] { return site.recordLines("F ") > 0; }, 20000)) {
+        // On coming online the collector takes one block and the rest at its
+        // next tick: the clock starts once the retrieval proper runs.
+        if (!site.waitForAcknowledged(300, 20000)) {
             st.SkipWithError("nothing handed out");
             return;
         }
         QElapsedTimer t;
         t.start();
-        // The first block is under way: count from its records on.
         const int before = site.recordLines("G ");
-        if (!pumpUntil([&] { return site.recordLines("G ") >= Events; }, 120000)) {
+        if (!site.waitForAcknowledged(Events, 120000)) {
             st.SkipWithError("not all acknowledged");
             return;
         }
