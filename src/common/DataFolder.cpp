@@ -37,6 +37,11 @@ bool sameFolder(const QString &a, const QString &b)
     return QDir::cleanPath(QDir(a).absolutePath()) == QDir::cleanPath(QDir(b).absolutePath());
 }
 
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
 } // namespace
 
 DataFolder::Inputs DataFolder::systemInputs()
@@ -48,12 +53,21 @@ DataFolder::Inputs DataFolder::systemInputs()
     // %ProgramData%, which every account can read.
     in.machineSettings = qEnvironmentVariable("ProgramData", QStringLiteral("C:/ProgramData")) +
                          QStringLiteral("/KVR/kvr.conf");
-    in.userFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/KVR");
+    in.userFolder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/KVR");
 #else
     in.machineSettings = QString::fromUtf8(build::MachineSettingsFile);
-    in.userFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/kvr");
+    in.userFolder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/kvr");
 #endif
     return in;
+}
+
+QString DataFolder::oneLine(const QString &problem)
+{
+    QString line = problem;
+    line.replace(QStringLiteral("\r\n\n"), QStringLiteral(" "));
+    return line;
 }
 
 QString DataFolder::sharedFolderSetting(const QString &settingsFile)
@@ -72,21 +86,27 @@ DataFolder::Choice DataFolder::choose(const Inputs &inputs, const WritableProbe 
 {
     const QString shared = sharedFolderSetting(inputs.machineSettings);
     if (!shared.isEmpty())
-        return {withSlash(shared), Kind::Shared};
+        return {withSlash(shared), Kind::Shared, {}};
     if (!inputs.programFolder.isEmpty() && !sameFolder(inputs.programFolder, inputs.installedFolder) &&
         writable(inputs.programFolder))
-        return {withSlash(inputs.programFolder), Kind::Portable};
+        return {withSlash(inputs.programFolder), Kind::Portable, {}};
     // No home folder: an empty path, which prepare() refuses, rather than
     // the folder the program happened to be started from.
     if (inputs.userFolder.isEmpty())
-        return {QString(), Kind::PerUser};
-    return {withSlash(inputs.userFolder), Kind::PerUser};
+        return {QString(), Kind::PerUser, {}};
+    return {withSlash(inputs.userFolder), Kind::PerUser, {}};
 }
 
-bool DataFolder::prepare(const Choice &choice)
+bool DataFolder::prepare(Choice &choice)
 {
-    if (choice.path.isEmpty())
+    if (!choice.problem.isEmpty())
         return false;
+    const QString cannotWrite = QStringLiteral("The data folder %1 cannot be created or written.\r\n\n"
+                                               "Ask the administrator to give this account access to it.");
+    if (choice.path.isEmpty()) {
+        choice.problem = cannotWrite.arg(QStringLiteral("for this account (it has no home folder)"));
+        return false;
+    }
 #ifdef Q_OS_UNIX
     // Every file the program makes from here on (data file, backups, logs,
     // settings, lock) gets this mode: the data holds door codes.
@@ -94,16 +114,42 @@ bool DataFolder::prepare(const Choice &choice)
 #endif
     QDir dir(choice.path);
     if (!dir.exists()) {
-        if (!dir.mkpath(QStringLiteral(".")))
+        if (!dir.mkpath(QStringLiteral("."))) {
+            choice.problem = cannotWrite.arg(native(choice.path));
             return false;
+        }
         // mkpath follows the mask above; Windows keeps the per-user ACLs.
         QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
         if (choice.kind == Kind::Shared)
             mode |= QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup;
-        if (!QFile::setPermissions(choice.path, mode))
+        if (!QFile::setPermissions(choice.path, mode)) {
+            choice.problem = cannotWrite.arg(native(choice.path));
             return false;
+        }
     }
-    return canWriteIn(choice.path);
+#ifdef Q_OS_UNIX
+    struct stat info = {};
+    if (::stat(QFile::encodeName(choice.path).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+        (info.st_mode & S_IWOTH) != 0) {
+        choice.problem =
+            QStringLiteral("The data folder %1 may be written by every account of this computer "
+                           "(mode %2), so any of them could put files or links of its own in place "
+                           "of the site's.\r\n\nAsk the administrator to take that right away "
+                           "(chmod o-w %1).")
+                .arg(native(choice.path), QString::number(info.st_mode & 07777, 8));
+        return false;
+    }
+#endif
+    if (!canWriteIn(choice.path)) {
+        choice.problem = cannotWrite.arg(native(choice.path));
+        return false;
+    }
+    // The program works inside the folder itself: its files are opened
+    // without following links, which the folder's own name may be.
+    const QString canonical = QFileInfo(choice.path).canonicalFilePath();
+    if (!canonical.isEmpty())
+        choice.path = withSlash(canonical);
+    return true;
 }
 
 bool DataFolder::canWriteIn(const QString &folder)

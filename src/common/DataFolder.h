@@ -28,6 +28,10 @@ public:
     struct Choice {
         QString path; // absolute, with a trailing '/'
         Kind kind = Kind::PerUser;
+        // Why the program cannot run on a data folder, for the operator (or
+        // the collector's log): what is wrong, then "\r\n\n" and what to do.
+        // Empty while all is well.
+        QString problem;
     };
 
     using WritableProbe = std::function<bool(const QString &folder)>;
@@ -39,8 +43,12 @@ public:
     [[nodiscard]] static Choice choose(const Inputs &inputs, const WritableProbe &writable = canWriteIn);
     // Creates the folder when missing and sets the mode of every file and
     // folder the program creates from now on: its owner only, or its owner
-    // and group for a shared folder. False when the folder cannot be made.
-    [[nodiscard]] static bool prepare(const Choice &choice);
+    // and group for a shared folder. A folder that accounts
+    // outside its owner and group may write is refused: any of them could
+    // put links or files of their own in place of the site's. On success
+    // the path is the folder's own (links resolved); on failure
+    // `choice.problem` says why.
+    [[nodiscard]] static bool prepare(Choice &choice);
 
     // True when a file can be created (and removed again) in `folder`; the
     // permission bits alone do not tell (read-only mounts, ACLs, root).
@@ -48,6 +56,8 @@ public:
     // The folder the machine-wide settings file names, empty when it names
     // none or not an absolute path.
     static QString sharedFolderSetting(const QString &settingsFile);
+    // The problem as one line, for a log.
+    static QString oneLine(const QString &problem);
 
     static QString kindText(Kind kind);
 };

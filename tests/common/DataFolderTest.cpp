@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -54,7 +55,7 @@ TEST_P(DataFolderChoice, FollowsTheOrder)
         return c.programWritable;
     };
 
-    const DataFolder::Choice choice = DataFolder::choose(in, writable);
+    DataFolder::Choice choice = DataFolder::choose(in, writable);
     EXPECT_EQ(int(choice.kind), int(c.kind));
     EXPECT_EQ(choice.path, path(c.folder));
     EXPECT_TRUE(choice.path.endsWith(u'/'));
@@ -69,16 +70,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"BuildTree", {}, true, false, DataFolder::Kind::Portable, "bin/"},
         Case{"ReadOnlyProgramFolder", {}, false, false, DataFolder::Kind::PerUser, "home/.local/share/kvr/"},
-        Case{"InstalledAndWritableAsRoot", {}, true, true, DataFolder::Kind::PerUser, "home/.local/share/kvr/"},
+        Case{"InstalledAndWritableAsRoot",
+             {},
+             true,
+             true,
+             DataFolder::Kind::PerUser,
+             "home/.local/share/kvr/"},
         Case{"SharedFolderWins", "[Data]\r\nFolder=@ROOT@/srv/kvr\r\n", true, false, DataFolder::Kind::Shared,
              "srv/kvr/"},
         Case{"SharedFolderForTheInstalledProgram", "[data]\nfolder = @ROOT@/srv/kvr/\n", false, true,
              DataFolder::Kind::Shared, "srv/kvr/"},
-        Case{"RelativeSharedFolderIgnored", "[Data]\nFolder=srv/kvr\n", false, true, DataFolder::Kind::PerUser,
-             "home/.local/share/kvr/"},
-        Case{"EmptySharedFolderIgnored", "[Data]\nFolder=\n", true, false, DataFolder::Kind::Portable, "bin/"},
-        Case{"OtherSectionIgnored", "[Main]\nFolder=@ROOT@/srv/kvr\n", true, false, DataFolder::Kind::Portable,
-             "bin/"}),
+        Case{"RelativeSharedFolderIgnored", "[Data]\nFolder=srv/kvr\n", false, true,
+             DataFolder::Kind::PerUser, "home/.local/share/kvr/"},
+        Case{"EmptySharedFolderIgnored", "[Data]\nFolder=\n", true, false, DataFolder::Kind::Portable,
+             "bin/"},
+        Case{"OtherSectionIgnored", "[Main]\nFolder=@ROOT@/srv/kvr\n", true, false,
+             DataFolder::Kind::Portable, "bin/"}),
     [](const ::testing::TestParamInfo<Case> &param) { return std::string(param.param.name); });
 
 #ifdef Q_OS_UNIX
@@ -92,8 +99,23 @@ protected:
     static QFile::Permissions modeOf(const QString &path)
     {
         return QFile::permissions(path) &
-               (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup |
-                QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+               (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+    }
+    static bool prepare(const QString &path, DataFolder::Kind kind, QString *problem = nullptr)
+    {
+        DataFolder::Choice choice;
+        choice.path = path;
+        choice.kind = kind;
+        const bool prepared = DataFolder::prepare(choice);
+        if (problem)
+            *problem = choice.problem;
+        return prepared;
+    }
+    static mode_t statMode(const QString &path)
+    {
+        struct stat info = {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode : 0;
     }
     QTemporaryDir root;
 
@@ -110,16 +132,16 @@ TEST_F(DataFolderPrepare, ANewFolderAndItsFilesAreTheOwnersOrTheGroupsWhenShared
     for (const auto kind : {DataFolder::Kind::PerUser, DataFolder::Kind::Shared}) {
         const bool shared = kind == DataFolder::Kind::Shared;
         const QString folder = root.path() + (shared ? u"/srv/kvr/"_s : u"/home/.local/share/kvr/"_s);
-        ASSERT_TRUE(DataFolder::prepare({folder, kind}));
-        EXPECT_EQ(modeOf(folder), shared ? (owner | group | QFile::ExeOwner | QFile::ExeGroup)
-                                         : (owner | QFile::ExeOwner));
+        ASSERT_TRUE(prepare(folder, kind));
+        EXPECT_EQ(modeOf(folder),
+                  shared ? (owner | group | QFile::ExeOwner | QFile::ExeGroup) : (owner | QFile::ExeOwner));
         QFile data(folder + u"KVR.DAT"_s);
         ASSERT_TRUE(data.open(QIODevice::WriteOnly));
         data.close();
         EXPECT_EQ(modeOf(data.fileName()), shared ? (owner | group) : owner);
         ASSERT_TRUE(QDir(folder).mkdir(u"logs"_s));
-        EXPECT_EQ(modeOf(folder + u"logs"_s), shared ? (owner | group | QFile::ExeOwner | QFile::ExeGroup)
-                                                     : (owner | QFile::ExeOwner));
+        EXPECT_EQ(modeOf(folder + u"logs"_s),
+                  shared ? (owner | group | QFile::ExeOwner | QFile::ExeGroup) : (owner | QFile::ExeOwner));
     }
 }
 
@@ -128,20 +150,69 @@ TEST_F(DataFolderPrepare, AnExistingFolderKeepsItsModeAndAnImpossibleOneFails)
     // The portable folder is the program's: its mode is the site's business.
     ASSERT_TRUE(QFile::setPermissions(root.path(), QFile::permissions(root.path()) | QFile::ReadGroup));
     const QFile::Permissions before = modeOf(root.path());
-    EXPECT_TRUE(DataFolder::prepare({root.path() + u'/', DataFolder::Kind::Portable}));
+    EXPECT_TRUE(prepare(root.path() + u'/', DataFolder::Kind::Portable));
     EXPECT_EQ(modeOf(root.path()), before);
 
     QFile blocker(root.path() + u"/plain-file"_s);
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    EXPECT_FALSE(DataFolder::prepare({blocker.fileName() + u"/kvr/"_s, DataFolder::Kind::PerUser}));
+    EXPECT_FALSE(prepare(blocker.fileName() + u"/kvr/"_s, DataFolder::Kind::PerUser));
     // No home folder to be had: never the folder the program was started from.
-    const DataFolder::Choice homeless =
+    DataFolder::Choice homeless =
         DataFolder::choose({root.path() + u"/bin"_s, {}, {}, {}}, [](const QString &) { return false; });
     EXPECT_TRUE(homeless.path.isEmpty());
     EXPECT_FALSE(DataFolder::prepare(homeless));
+    EXPECT_TRUE(homeless.problem.contains(u"it has no home folder"_s));
     EXPECT_FALSE(DataFolder::canWriteIn(blocker.fileName()));
     EXPECT_TRUE(DataFolder::canWriteIn(root.path()));
     EXPECT_EQ(QDir(root.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"plain-file"_s});
 }
+
+TEST_F(DataFolderPrepare, AFolderThatEveryAccountMayWriteIsRefused)
+{
+    struct Case {
+        const char *name;
+        mode_t mode;
+        bool refused;
+    } cases[] = {{"owner only", 0700, false},           {"owner and group", 0770, false},
+                 {"the group's, setgid", 02770, false}, {"others may read", 0755, false},
+                 {"everyone may write", 0777, true},    {"everyone may write, sticky", 01777, true}};
+    for (const auto kind :
+         {DataFolder::Kind::Shared, DataFolder::Kind::Portable, DataFolder::Kind::PerUser}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " " + QString(DataFolder::kindText(kind)).toStdString());
+            const QString folder = root.path() + u"/data"_s;
+            ASSERT_TRUE(QDir().mkpath(folder));
+            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.mode), 0);
+            QString problem;
+            EXPECT_EQ(prepare(folder + u'/', kind, &problem), !c.refused);
+            if (c.refused) {
+                EXPECT_EQ(problem,
+                          u"The data folder %1/ may be written by every account of this computer (mode %2), "
+                          "so any of them could put files or links of its own in place of the site's.\r\n\n"
+                          "Ask the administrator to take that right away (chmod o-w %1/)."_s.arg(
+                              folder, QString::number(c.mode, 8)));
+            } else {
+                EXPECT_TRUE(problem.isEmpty());
+            }
+            EXPECT_EQ(statMode(folder) & 07777, c.mode); // left as it was
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+        }
+    }
+    // The collector logs the same words on one line.
+    EXPECT_EQ(DataFolder::oneLine(u"What is wrong.\r\n\nWhat to do."_s), u"What is wrong. What to do."_s);
+}
+
+TEST_F(DataFolderPrepare, TheFolderIsUsedByItsOwnNameNotThroughALink)
+{
+    const QString real = root.path() + u"/real"_s;
+    ASSERT_TRUE(QDir().mkpath(real));
+    ASSERT_TRUE(QFile::link(real, root.path() + u"/linked"_s));
+    DataFolder::Choice choice;
+    choice.path = root.path() + u"/linked/"_s;
+    choice.kind = DataFolder::Kind::PerUser;
+    ASSERT_TRUE(DataFolder::prepare(choice));
+    EXPECT_EQ(choice.path, QFileInfo(real).canonicalFilePath() + u'/');
+}
+
 #endif
