@@ -12,7 +12,6 @@
 #include "site/SiteData.h"
 
 #include <QApplication>
-#include <QDir>
 
 using namespace kvr;
 
@@ -24,15 +23,9 @@ int main(int argc, char **argv)
 
     QtMessageService messages;
     // The folder of KVR.INI, KVR.DAT and the logs, guarded by the instance lock.
-    const DataFolder::Choice folder = DataFolder::choose(DataFolder::systemInputs());
+    DataFolder::Choice folder = DataFolder::choose(DataFolder::systemInputs());
     if (!DataFolder::prepare(folder)) {
-        const QString where = folder.path.isEmpty()
-                                  ? QStringLiteral("for this account (it has no home folder)")
-                                  : QDir::toNativeSeparators(folder.path);
-        messages.error(QStringLiteral("Error"),
-                       QStringLiteral("The data folder %1 cannot be created or written.\r\n\n"
-                                      "Ask the administrator to give this account access to it.")
-                           .arg(where));
+        messages.error(QStringLiteral("Error"), folder.problem);
         return 1;
     }
     const QString appDir = folder.path;

@@ -3,7 +3,10 @@
 
 namespace kvr {
 
-// FileOps on the real file system.
+// FileOps on the real file system. On Unix no symbolic link is followed,
+// neither in a file's own name nor in the name of its folder, and only
+// regular files are opened: a link counts as something there (exists) but
+// has no size, cannot be read and is not written through.
 class SystemFileOps : public FileOps {
 public:
     bool readAll(const QString &path, QByteArray &bytes) override;

@@ -60,8 +60,7 @@ int main(int argc, char **argv)
         folder = DataFolder::choose(DataFolder::systemInputs());
     }
     if (!DataFolder::prepare(folder)) {
-        ServiceLog::error(QStringLiteral("The data folder %1 cannot be created or written.")
-                              .arg(folder.path.isEmpty() ? QStringLiteral("(none)") : folder.path));
+        ServiceLog::error(DataFolder::oneLine(folder.problem));
         return 1;
     }
 

@@ -2,10 +2,11 @@
 
 #include "common/BuildConfig.h"
 #include "common/Cp1252.h"
+#include "common/FileOps.h"
 #include "site/Scrambler.h"
 #include "site/TextField.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QtEndian>
 
 using namespace Qt::StringLiterals;
@@ -251,8 +252,12 @@ void SiteDataFile::setDefaults(SiteData &site)
 
 bool SiteDataFile::load(SiteData &site, const QString &path, bool *operatorsReplaced)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Read without following a link: in a shared folder one could point at
+    // another account's private file, whose bytes the next save would put
+    // into a file the group reads.
+    QByteArray bytes;
+    QBuffer file(&bytes);
+    if (!FileOps::system().readAll(path, bytes) || !file.open(QIODevice::ReadOnly)) {
         setDefaults(site);
         if (operatorsReplaced)
             *operatorsReplaced = false;

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -170,6 +171,55 @@ TEST_F(SiteStoreTest, StartupFallsBackToTheBackupAndReportsOnlyWhenBothFail)
             EXPECT_EQ(fresh.Operators, rich->Operators);
         }
         EXPECT_EQ(fresh.Users[9] == rich->Users[9], c.usersFromFile);
+    }
+}
+
+TEST_F(SiteStoreTest, NoLinkInTheFolderIsReadOrWrittenThrough)
+{
+    // Another account's private file, and links to it where a shared
+    // folder's group could put them.
+    QTemporaryDir elsewhere;
+    const QString secret = elsewhere.filePath(u"private"_s);
+    const QByteArray other = SiteDataFile::toBytes(*test::richSite());
+    {
+        QFile f(secret);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(other);
+    }
+    const auto privateIntact = [&] {
+        QFile f(secret);
+        return f.open(QIODevice::ReadOnly) && f.readAll() == other;
+    };
+    struct Case {
+        const char *name;
+        const char *link; // the file replaced by a link
+        QByteArray bak, bk2;
+    } cases[] = {{"data file", ".DAT", "-", "-"},
+                 {"data file, backups in the way of the renames", ".DAT", "bak", "bk2"},
+                 {"backup", ".BAK", "-", "-"},
+                 {"the file a save writes first", ".NEW", "-", "-"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char *ext : {".DAT", ".BAK", ".BK2", ".NEW"})
+            QFile::remove(path(ext));
+        if (c.bak != "-")
+            put(".BAK", c.bak);
+        if (c.bk2 != "-")
+            put(".BK2", c.bk2);
+        ASSERT_TRUE(QFile::link(secret, path(c.link)));
+        SiteData fresh;
+        SiteStore reader(fresh, state, messages);
+        EXPECT_FALSE(reader.LoadSiteData(QByteArray(c.link) == ".BAK"));
+        EXPECT_NE(fresh.Users[9], test::richSite()->Users[9]);
+        messages.shown.clear();
+        const QByteArray v = version(u"saved"_s);
+        EXPECT_TRUE(store.SaveSiteData());
+        EXPECT_TRUE(messages.shown.isEmpty());
+        EXPECT_EQ(contents(".DAT"), v);
+        EXPECT_FALSE(QFileInfo(path(".DAT")).isSymLink());
+        EXPECT_FALSE(QFileInfo::exists(path(".NEW")));
+        EXPECT_TRUE(privateIntact());
+        EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files), QStringList{u"private"_s});
     }
 }
 
