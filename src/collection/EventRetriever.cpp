@@ -44,7 +44,8 @@ bool EventRetriever::GetNewEvents(bool quiet)
     // sends the next block.
     Decoded unlogged;
     const auto logUnlogged = [this, &unlogged] {
-        logDecoded(unlogged);
+        // Not finished: the next block is not kept, so not acknowledged.
+        (void)logDecoded(unlogged);
         unlogged = {};
     };
     for (;;) {
@@ -181,7 +182,12 @@ void EventRetriever::logKeptBlocks()
         const PendingRecords::Block block = m_pending->firstBlock();
         if (!block.lost.isEmpty())
             refileLost(block);
-        logDecoded(decodeBlock(block));
+        // What a power cut took is on the disk again before anything else
+        // goes into the day files.
+        if (m_pending->refilePending() && !m_pending->pushRefiled())
+            break;
+        if (!logDecoded(decodeBlock(block)))
+            break;
     }
 }
 
@@ -196,10 +202,14 @@ void EventRetriever::refileLost(const PendingRecords::Block &block)
     fromStart.strayPending = block.late;
     const Decoded decoded = decodeBlock(fromStart);
     for (const DecodedEvent &d : decoded.events) {
-        if (block.lost.contains(d.next))
+        if (block.lost.contains(d.next)) {
             m_logEvent(d.event);
+            m_pending->refiled(d.next);
+        }
     }
-    m_pending->lostRefiled();
+    // One that no longer decodes is dropped, as it would be when fetched.
+    for (const int next : m_pending->firstBlock().lost)
+        m_pending->refiled(next);
 }
 
 EventRetriever::Decoded EventRetriever::decodeBlock(const PendingRecords::Block &block)
@@ -315,7 +325,7 @@ void EventRetriever::rebuildStraddled(Decoded &decoded, bool decodedAtPlace, con
     }
 }
 
-void EventRetriever::logDecoded(const Decoded &decoded)
+bool EventRetriever::logDecoded(const Decoded &decoded)
 {
     for (const DecodedEvent &d : decoded.events) {
         if (m_pending)
@@ -325,8 +335,7 @@ void EventRetriever::logDecoded(const Decoded &decoded)
         if (m_pending)
             m_pending->blockProgress(d.next, d.shift, d.strayPending);
     }
-    if (m_pending && decoded.block)
-        m_pending->finishBlock();
+    return !m_pending || !decoded.block || m_pending->finishBlock();
 }
 
 } // namespace kvr
