@@ -431,8 +431,13 @@ bool PendingRecords::write(const QByteArray &entry, bool pushed, const QByteArra
         }
         bytes = rebuilt ? *rebuilt : entry;
     }
-    if (bytes.isEmpty())
-        return !pushed || (m_ops.exists(path()) ? sync() : true) || (failed(), false);
+    if (bytes.isEmpty()) {
+        // Only a push of what is there (or nothing left to write).
+        if (!pushed || !m_ops.exists(path()) || sync())
+            return true;
+        failed();
+        return false;
+    }
     const QString dir = m_folder();
     bool created = false;
     bool written = m_ops.append(path(), bytes, &created);
@@ -458,8 +463,9 @@ void PendingRecords::emptyWhenDone()
 
 bool PendingRecords::keepBlock(const QByteArray &reply, bool late, const QByteArray &handedOut)
 {
-    // The day files would not take the last block: the logger keeps the
-    // next one until they do (its notice is up already).
+    // The day files would not take the last block, or records a power cut
+    // took wait to be filed again: the logger keeps the next block until
+    // they are on the disk (the notice is up already).
     if (m_finishPending || refilePending())
         return false;
     // With only its new records kept, the block as handed out goes with it
