@@ -6,6 +6,8 @@
 #include "common/LoggerTime.h"
 #include "events/EventListModel.h"
 
+#include <QSet>
+
 using namespace Qt::StringLiterals;
 
 namespace kvr {
@@ -17,6 +19,7 @@ EventLog::EventLog(AppState &state, const Clock &clock, EventListModel &liveList
 {
     m_pending.setKeptAside([&file](const QString &name) { file.reportKeptAside(name); });
     m_pending.setSyncFiled([&file] { return file.syncAppended(); });
+    m_pending.setFileOf([&file](const EventStruct &e) { return file.fileNameFor(e); });
 }
 
 bool EventLog::AddEventToList(const EventStruct &event, EventListModel *list)
@@ -28,9 +31,11 @@ bool EventLog::AddEventToList(const EventStruct &event, EventListModel *list)
 bool EventLog::LogEvent(const EventStruct &event)
 {
     AddEventToList(event);
-    // Behind an event that waits for its file, every later one waits too:
-    // a day file gets its records in the order they came.
-    if (!m_pending.hasHeldEvents() && m_file.AppendEventToFile(event)) {
+    // Behind an event that waits for its file, every later one of that file
+    // waits too: a day file gets its records in the order they came. Other
+    // day files go on.
+    const bool waits = m_pending.hasHeldEvents() && m_pending.holdsFor(m_file.fileNameFor(event));
+    if (!waits && m_file.AppendEventToFile(event)) {
         m_pending.noteFiled(m_file.lastFile(), m_file.lastEnd());
         if (m_filed)
             m_filed(event);
@@ -43,17 +48,30 @@ bool EventLog::LogEvent(const EventStruct &event)
 
 bool EventLog::fileHeldEvents()
 {
-    while (m_pending.hasHeldEvents()) {
-        const PendingRecords::Held held = m_pending.firstHeldEvent();
-        if (!m_file.AppendEventToFile(held.event))
-            return false;
+    // Records a power cut took from a day file go back first: a held event
+    // filed before them could take their place there and hide their loss
+    // from a start after a second cut.
+    if (m_pending.refilePending())
+        return false;
+    // Oldest first; a day file that still fails keeps its later events
+    // waiting, the others are filed.
+    QSet<QString> failing;
+    for (int i = 0; i < m_pending.heldCount();) {
+        const PendingRecords::Held held = m_pending.heldEvent(i);
+        // Appended before, its file's sync failed: only the sync is tried.
+        if (failing.contains(held.file) || (!held.appended && !m_file.AppendEventToFile(held.event))) {
+            failing.insert(held.file);
+            ++i;
+            continue;
+        }
         if (!held.shown) // left by an earlier run
             AddEventToList(held.event);
-        m_pending.heldEventFiled();
+        if (!m_pending.heldEventFiled(i))
+            return false; // the disk does not keep what is written: wait
         if (m_filed)
             m_filed(held.event);
     }
-    return true;
+    return !m_pending.hasHeldEvents();
 }
 
 void EventLog::LogSoftwareEvent(EventStruct event)

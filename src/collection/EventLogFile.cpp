@@ -44,8 +44,8 @@ bool EventLogFile::AppendEventToFile(const EventStruct &event)
             const qint64 cut = DayFileRecord::tornTailStart(content);
             if (cut == content.size() || m_ops.truncate(path, cut)) {
                 m_aligned.insert(name);
-                if (cut < content.size())
-                    m_unsynced.insert(name);
+                if (cut < content.size() && !m_unsynced.contains(name))
+                    m_unsynced.insert(name, {cut, {}, false});
             }
         } else if (!m_ops.exists(path)) {
             m_aligned.insert(name); // made new below
@@ -64,10 +64,14 @@ bool EventLogFile::AppendEventToFile(const EventStruct &event)
             (void)m_ops.syncFolder(m_state.AppDir); // the folder's own entry
     }
     if (written) {
-        m_unsynced.insert(name);
         m_folderUnsynced = m_folderUnsynced || created;
         m_lastFile = name;
         m_lastEnd = m_ops.size(path);
+        const auto it = m_unsynced.find(name);
+        if (it == m_unsynced.end())
+            m_unsynced.insert(name, {m_lastEnd - record.size(), record, false});
+        else
+            it->bytes += record;
     } else {
         // Looked at again before the next append: the cut may have failed.
         m_aligned.remove(name);
@@ -76,22 +80,44 @@ bool EventLogFile::AppendEventToFile(const EventStruct &event)
     return written;
 }
 
+bool EventLogFile::syncFile(const QString &name, Unsynced &file)
+{
+    const QString path = folder() + name;
+    if (!file.rewrite && m_ops.syncFile(path))
+        return true;
+    // Linux may take the pages a failed sync could not write as clean: they
+    // read back until the machine restarts, and no later sync writes them.
+    // Cut off and written anew, they are new pages that the next sync must
+    // write or report.
+    file.rewrite = true;
+    if (!m_ops.truncate(path, file.durableEnd) ||
+        (!file.bytes.isEmpty() && !m_ops.append(path, file.bytes)) || !m_ops.syncFile(path))
+        return false;
+    file.rewrite = false;
+    return true;
+}
+
 bool EventLogFile::syncAppended()
 {
-    const QString dir = folder();
+    bool synced = true;
     for (auto it = m_unsynced.begin(); it != m_unsynced.end();) {
-        if (!m_ops.syncFile(dir + *it)) {
-            reportWriteError(*it);
-            return false;
+        if (syncFile(it.key(), it.value())) {
+            it = m_unsynced.erase(it);
+            continue;
         }
-        it = m_unsynced.erase(it);
+        reportWriteError(it.key());
+        synced = false;
+        ++it;
     }
-    if (m_folderUnsynced && !m_ops.syncFolder(dir)) {
-        reportWriteError(dir);
-        return false;
+    if (m_folderUnsynced) {
+        if (m_ops.syncFolder(folder())) {
+            m_folderUnsynced = false;
+        } else {
+            reportWriteError(folder());
+            synced = false;
+        }
     }
-    m_folderUnsynced = false;
-    return true;
+    return synced;
 }
 
 void EventLogFile::reportKeptAside(const QString &name)

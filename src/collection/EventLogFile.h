@@ -4,6 +4,7 @@
 #include "events/EventStruct.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QTimeZone>
@@ -35,8 +36,12 @@ public:
     // record never lands behind half of an old one.
     bool AppendEventToFile(const EventStruct &event);
     // Pushes the files appended to since the last call to the disk itself,
-    // with the folder's entries of new files. A failure brings up the
-    // append's notice. True when everything is on the disk.
+    // with the folder's entries of new files; every file is tried. A file
+    // whose sync fails is written again from its last good sync on and
+    // synced once more (the failed sync may have dropped what it could not
+    // write while it still reads back); what still fails brings up the
+    // append's notice and is tried again at the next call. True when
+    // everything is on the disk.
     [[nodiscard]] bool syncAppended();
     // The notice of a failed append, for a file of the logs folder.
     void reportWriteError(const QString &name);
@@ -59,8 +64,15 @@ private:
     FileOps &m_ops;
     // Files whose end was found on a record boundary in this run.
     QSet<QString> m_aligned;
-    // Appended to, or created (the folder's entry), since the last sync.
-    QSet<QString> m_unsynced;
+    // A file appended to (or cut) since its last good sync: its size then,
+    // and the bytes appended since, to write them again after a failed sync.
+    struct Unsynced {
+        qint64 durableEnd = 0;
+        QByteArray bytes;
+        bool rewrite = false; // a sync failed: write the bytes again first
+    };
+    [[nodiscard]] bool syncFile(const QString &name, Unsynced &file);
+    QHash<QString, Unsynced> m_unsynced;
     bool m_folderUnsynced = false;
     QString m_lastFile;
     qint64 m_lastEnd = -1;

@@ -46,7 +46,8 @@ bool EventRetriever::GetNewEvents(bool quiet)
     // sends the next block.
     Decoded unlogged;
     const auto logUnlogged = [this, &unlogged] {
-        logDecoded(unlogged);
+        // Not finished: the next block is not kept, so not acknowledged.
+        (void)logDecoded(unlogged);
         unlogged = {};
     };
     for (;;) {
@@ -183,7 +184,12 @@ void EventRetriever::logKeptBlocks()
         const PendingRecords::Block block = m_pending->firstBlock();
         if (!block.lost.isEmpty())
             refileLost(block);
-        logDecoded(decodeBlock(block));
+        // What a power cut took is on the disk again before anything else
+        // goes into the day files.
+        if (m_pending->refilePending() && !m_pending->pushRefiled())
+            break;
+        if (!logDecoded(decodeBlock(block)))
+            break;
     }
 }
 
@@ -198,10 +204,14 @@ void EventRetriever::refileLost(const PendingRecords::Block &block)
     fromStart.strayPending = block.late;
     const Decoded decoded = decodeBlock(fromStart);
     for (const DecodedEvent &d : decoded.events) {
-        if (block.lost.contains(d.next))
+        if (block.lost.contains(d.next)) {
             m_logEvent(d.event);
+            m_pending->refiled(d.next);
+        }
     }
-    m_pending->lostRefiled();
+    // One that no longer decodes is dropped, as it would be when fetched.
+    for (const int next : m_pending->firstBlock().lost)
+        m_pending->refiled(next);
 }
 
 EventRetriever::Decoded EventRetriever::decodeBlock(const PendingRecords::Block &block)
@@ -326,7 +336,7 @@ void EventRetriever::rebuildStraddled(Decoded &decoded, bool decodedAtPlace, con
     }
 }
 
-void EventRetriever::logDecoded(const Decoded &decoded)
+bool EventRetriever::logDecoded(const Decoded &decoded)
 {
     // Their block leaves the journal once its records are logged: the bytes
     // no event was made of are kept first. Should that fail, the write error
@@ -341,8 +351,7 @@ void EventRetriever::logDecoded(const Decoded &decoded)
         if (m_pending)
             m_pending->blockProgress(d.next, d.shift, d.strayPending);
     }
-    if (m_pending && decoded.block)
-        m_pending->finishBlock();
+    return !m_pending || !decoded.block || m_pending->finishBlock();
 }
 
 } // namespace kvr

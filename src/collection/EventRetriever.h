@@ -29,8 +29,8 @@ public:
     // block leaves the pending-records file (see UnplacedRecords).
     void setUnplacedKeeper(std::function<bool(const QByteArray &)> keep) { m_keepUnplaced = std::move(keep); }
     // Decodes and logs what is left of kept blocks (a previous run's, or
-    // this run's cut short), oldest first. GetNewEvents does it before it
-    // fetches anything new.
+    // this run's cut short), oldest first, up to one that cannot be
+    // finished. GetNewEvents does it before it fetches anything new.
     void logKeptBlocks();
 
     // quiet: one block and no busy display (the first fetch after coming
@@ -84,7 +84,9 @@ private:
     // have arrived, and new records behind it: `reply` becomes the block of
     // the new records alone, which are kept, filed and acknowledged.
     [[nodiscard]] bool dropRepeatedRecords(QByteArray &reply, bool late);
-    void logDecoded(const Decoded &decoded);
+    // False when the block could not be finished (its day files would not
+    // reach the disk): it stays kept.
+    bool logDecoded(const Decoded &decoded);
     // Record `index` - 1 held the stray byte (its eleven bytes at `window`):
     // rebuild it when it failed, or decoded at its place to a time far from
     // its neighbours'.

@@ -4,7 +4,10 @@
 #include "events/DayFileRecord.h"
 
 #include <QBuffer>
+#include <QMap>
 #include <QSet>
+
+#include <algorithm>
 
 namespace kvr {
 
@@ -17,6 +20,10 @@ constexpr char HeldProgressTag = 'H';
 constexpr char BlockDoneTag = 'C';
 constexpr char HeldTag = 'E';
 constexpr char FiledTag = 'X';
+constexpr char FiledAtTag = 'Y';
+constexpr char HandedOutTag = 'U';
+constexpr char AnsweredTag = 'A';
+constexpr char FiledAgainTag = 'R';
 
 void putNumber(QByteArray &bytes, quint32 value, int size)
 {
@@ -40,11 +47,11 @@ bool takeNumber(const QByteArray &bytes, qsizetype &at, int size, quint32 &value
 // byte, checksum) is not one.
 constexpr quint32 MaxBlockEntry = 2 + 1007 + 1 + 2;
 
-QByteArray blockEntry(const QByteArray &reply, bool late)
+QByteArray blockEntry(const QByteArray &reply, bool late, char tag = BlockTag)
 {
     QByteArray entry;
     entry.reserve(reply.size() + 6);
-    entry.append(BlockTag);
+    entry.append(tag);
     putNumber(entry, quint32(reply.size()), 4);
     putNumber(entry, late ? 1 : 0, 1);
     entry.append(reply);
@@ -86,7 +93,7 @@ PendingRecords::Journal PendingRecords::readJournal(const QByteArray &bytes)
         j.readable = at;
         const char tag = bytes[at++];
         quint32 a = 0, b = 0, c = 0;
-        if (tag == BlockTag) {
+        if (tag == BlockTag || tag == HandedOutTag) {
             if (!takeNumber(bytes, at, 4, a) || !takeNumber(bytes, at, 1, b))
                 return cutOff();
             if (a > MaxBlockEntry || a < 4 || b > 1) {
@@ -100,9 +107,22 @@ PendingRecords::Journal PendingRecords::readJournal(const QByteArray &bytes)
             block.late = b != 0;
             block.strayPending = block.late;
             at += a;
-            j.blocks.append(block);
+            if (tag == BlockTag)
+                j.blocks.append(block);
             j.lastBlock = block.reply;
             j.lastLate = block.late;
+            j.answered = false;
+        } else if (tag == AnsweredTag) {
+            j.answered = true;
+        } else if (tag == FiledAgainTag) {
+            quint32 end = 0, length = 0;
+            if (!takeNumber(bytes, at, 2, a) || !takeNumber(bytes, at, 4, end) ||
+                !takeNumber(bytes, at, 1, length) || at + qsizetype(length) > bytes.size())
+                return cutOff();
+            Progress p{int(a), 0, false, QString::fromLatin1(bytes.mid(at, length)), qint64(end), true};
+            at += length;
+            if (!j.blocks.isEmpty())
+                j.blocks.first().progress.append(p);
         } else if (tag == ProgressTag || tag == FiledProgressTag) {
             if (!takeNumber(bytes, at, 2, a) || !takeNumber(bytes, at, 1, b) || !takeNumber(bytes, at, 1, c))
                 return cutOff();
@@ -164,6 +184,14 @@ PendingRecords::Journal PendingRecords::readJournal(const QByteArray &bytes)
         } else if (tag == FiledTag) {
             if (!j.held.isEmpty())
                 j.held.removeFirst();
+        } else if (tag == FiledAtTag) {
+            if (!takeNumber(bytes, at, 4, a))
+                return cutOff();
+            if (a >= quint32(j.held.size())) {
+                j.damaged = true;
+                return j;
+            }
+            j.held.removeAt(a);
         } else {
             j.damaged = true; // not ours
             return j;
@@ -197,10 +225,19 @@ void PendingRecords::load()
     m_loaded = true;
     m_blocks = j.blocks;
     m_held = j.held;
+    if (m_fileOf) {
+        for (Held &h : m_held)
+            h.file = m_fileOf(h.event);
+    }
     if (!m_blocks.isEmpty())
         findLost(m_blocks.first());
-    m_unconfirmed = j.lastBlock;
-    m_unconfirmedLate = j.lastLate;
+    // Without an answer noted, the 'G' of the block kept last may not have
+    // reached the logger: the block may come again.
+    if (!j.answered) {
+        m_unconfirmed = j.lastBlock;
+        m_unconfirmedLate = j.lastLate;
+    }
+    m_answerNoted = j.answered || j.lastBlock.isEmpty();
     // What is read is filed; a new journal of it replaces this one at the
     // first write, so a cut-off entry cannot spoil what follows.
     m_rewrite = j.readable < bytes.size();
@@ -208,27 +245,65 @@ void PendingRecords::load()
 
 void PendingRecords::findLost(Block &block)
 {
+    // Per record, the last word on where it went counts (filed again after
+    // an earlier cut, it sits elsewhere).
+    QMap<int, Progress> latest;
+    for (const Progress &p : std::as_const(block.progress))
+        latest[p.next] = p;
     // What a killed run wrote may still be only in the page cache: pushed to
-    // the disk before it is relied on (a rebuilt journal relies on it).
+    // the disk before it is relied on. A file that cannot be pushed holds
+    // nothing sure: its records are filed again (twice rather than lost).
     const QString dir = m_folder();
-    QSet<QString> files;
-    for (const Progress &p : std::as_const(block.progress)) {
-        if (!p.file.isEmpty() && !files.contains(p.file)) {
-            files.insert(p.file);
-            (void)m_ops.syncFile(dir + p.file);
-        }
+    QSet<QString> synced, failing;
+    for (const Progress &p : std::as_const(latest)) {
+        if (p.file.isEmpty() || synced.contains(p.file) || failing.contains(p.file))
+            continue;
+        if (m_ops.syncFile(dir + p.file))
+            synced.insert(p.file);
+        else
+            failing.insert(p.file);
     }
-    for (const Progress &p : std::as_const(block.progress)) {
-        if (!p.file.isEmpty() && m_ops.size(dir + p.file) < p.end)
+    for (const Progress &p : std::as_const(latest)) {
+        if (!p.file.isEmpty() && (failing.contains(p.file) || m_ops.size(dir + p.file) < p.end))
             block.lost.append(p.next);
     }
-    block.progress.clear();
 }
 
-void PendingRecords::lostRefiled()
+void PendingRecords::refiled(int next)
 {
-    if (!m_blocks.isEmpty())
-        m_blocks.first().lost.clear();
+    load();
+    if (m_blocks.isEmpty())
+        return;
+    const QByteArray name = m_filedTo.toLatin1().left(255);
+    QByteArray entry(1, FiledAgainTag);
+    putNumber(entry, quint32(next), 2);
+    putNumber(entry, quint32(name.isEmpty() ? 0 : m_filedEnd), 4);
+    putNumber(entry, quint32(name.size()), 1);
+    entry.append(name);
+    (void)write(entry, false);
+    Block &b = m_blocks.first();
+    b.progress.append({next, 0, false, m_filedTo, name.isEmpty() ? -1 : m_filedEnd, true});
+    b.lost.removeAll(next);
+    m_filedTo.clear();
+    m_refileUnsynced = true;
+}
+
+bool PendingRecords::refilePending()
+{
+    load();
+    return m_refileUnsynced || (!m_blocks.isEmpty() && !m_blocks.first().lost.isEmpty());
+}
+
+bool PendingRecords::pushRefiled()
+{
+    load();
+    if (!m_refileUnsynced)
+        return true;
+    // The day files first: the journal's entries say the records are there.
+    if ((m_syncFiled && !m_syncFiled()) || !write({}, true))
+        return false;
+    m_refileUnsynced = false;
+    return true;
 }
 
 bool PendingRecords::keepAside(const QByteArray &bytes, bool readable)
@@ -260,21 +335,57 @@ void PendingRecords::failed()
 
 bool PendingRecords::rewrite()
 {
-    // The new journal's progress stands for the records filed so far.
-    if (m_syncFiled)
-        (void)m_syncFiled();
+    // The new journal's progress stands for the records filed so far: they
+    // must be on the disk before it replaces the old one.
+    if (m_syncFiled && !m_syncFiled())
+        return false;
     QByteArray rest;
     for (const Block &b : std::as_const(m_blocks)) {
         rest.append(blockEntry(b.reply, b.late));
-        rest.append(ProgressTag);
-        putNumber(rest, quint32(b.next), 2);
-        putNumber(rest, quint32(b.shift), 1);
-        putNumber(rest, b.strayPending ? 1 : 0, 1);
+        // Where each record went, as it was: a start checks it against the
+        // day files and files again what a power cut took from them.
+        for (const Progress &p : b.progress) {
+            const QByteArray name = p.file.toLatin1().left(255);
+            if (p.again) {
+                rest.append(FiledAgainTag);
+                putNumber(rest, quint32(p.next), 2);
+                putNumber(rest, quint32(std::max<qint64>(p.end, 0)), 4);
+                putNumber(rest, quint32(name.size()), 1);
+                rest.append(name);
+                continue;
+            }
+            rest.append(name.isEmpty() ? ProgressTag : FiledProgressTag);
+            putNumber(rest, quint32(p.next), 2);
+            putNumber(rest, quint32(p.shift), 1);
+            putNumber(rest, p.strayPending ? 1 : 0, 1);
+            if (!name.isEmpty()) {
+                putNumber(rest, quint32(p.end), 4);
+                putNumber(rest, quint32(name.size()), 1);
+                rest.append(name);
+            }
+        }
+        // The block's place, unless its last entry says it already (a bare
+        // one would stand for that record as if it waited here).
+        const auto last = std::find_if(b.progress.crbegin(), b.progress.crend(),
+                                       [](const Progress &p) { return !p.again; });
+        if (last == b.progress.crend() || last->next != b.next || last->shift != b.shift ||
+            last->strayPending != b.strayPending) {
+            rest.append(ProgressTag);
+            putNumber(rest, quint32(b.next), 2);
+            putNumber(rest, quint32(b.shift), 1);
+            putNumber(rest, b.strayPending ? 1 : 0, 1);
+        }
     }
     for (const Held &h : std::as_const(m_held)) {
         rest.append(HeldTag);
         rest.append(DayFileRecord::encode(h.event));
     }
+    // What the repeat checks look for, or that nothing is looked for.
+    if (!m_unconfirmed.isEmpty())
+        rest.append(blockEntry(m_unconfirmed, m_unconfirmedLate, HandedOutTag));
+    else if (!m_blocks.isEmpty())
+        rest.append(AnsweredTag);
+    m_answerNoted = m_unconfirmed.isEmpty();
     const QString dir = m_folder();
     const QString fresh = dir + QStringLiteral("PENDING.NEW");
     if (!m_ops.exists(dir) && !m_ops.makeFolder(dir))
@@ -297,7 +408,7 @@ bool PendingRecords::sync()
     return true;
 }
 
-bool PendingRecords::write(const QByteArray &entry, bool pushed)
+bool PendingRecords::write(const QByteArray &entry, bool pushed, const QByteArray *rebuilt)
 {
     load();
     if (!m_loaded) {
@@ -318,7 +429,14 @@ bool PendingRecords::write(const QByteArray &entry, bool pushed)
             failed();
             return false;
         }
-        bytes = entry;
+        bytes = rebuilt ? *rebuilt : entry;
+    }
+    if (bytes.isEmpty()) {
+        // Only a push of what is there (or nothing left to write).
+        if (!pushed || !m_ops.exists(path()) || sync())
+            return true;
+        failed();
+        return false;
     }
     const QString dir = m_folder();
     bool created = false;
@@ -336,22 +454,33 @@ void PendingRecords::emptyWhenDone()
 {
     // The done entries are on the disk already: a truncation the disk does
     // not keep leaves a journal that files nothing. One that fails leaves
-    // the same, and later entries follow them.
-    if (m_blocks.isEmpty() && m_held.isEmpty() && !m_rewrite && m_ops.size(path()) > 0)
-        (void)m_ops.truncate(path(), 0);
+    // the same, and later entries follow them. The block kept last stays
+    // while its 'G' may not have arrived: a restart must still know it.
+    if (m_blocks.isEmpty() && m_held.isEmpty() && m_unconfirmed.isEmpty() && !m_rewrite &&
+        m_ops.size(path()) > 0 && m_ops.truncate(path(), 0))
+        m_answerNoted = true;
 }
 
 bool PendingRecords::keepBlock(const QByteArray &reply, bool late, const QByteArray &handedOut)
 {
-    if (!write(blockEntry(reply, late), true))
+    // The day files would not take the last block, or records a power cut
+    // took wait to be filed again: the logger keeps the next block until
+    // they are on the disk (the notice is up already).
+    if (m_finishPending || refilePending())
         return false;
+    // With only its new records kept, the block as handed out goes with it
+    // (in the same write): it is what comes again after a lost 'G'.
+    QByteArray entry = blockEntry(reply, late);
+    if (!handedOut.isEmpty() && handedOut != reply)
+        entry += blockEntry(handedOut, late, HandedOutTag);
+    if (!write(entry, true))
+        return false;
+    m_answerNoted = false;
     Block block;
     block.reply = reply;
     block.late = late;
     block.strayPending = late;
     m_blocks.append(block);
-    // Only in memory: after a restart the journal knows the kept records
-    // alone, and a repeat of the whole block is filed again from its start.
     m_unconfirmed = handedOut.isEmpty() ? reply : handedOut;
     m_unconfirmedLate = late;
     return true;
@@ -381,7 +510,19 @@ int PendingRecords::repeatedLength(const QByteArray &reply, bool late)
 
 void PendingRecords::acknowledged()
 {
+    load();
+    const bool armed = !m_unconfirmed.isEmpty();
     m_unconfirmed.clear();
+    if (!m_loaded)
+        return;
+    // Not pushed: the block's done entry pushes it. A power cut before that
+    // leaves the block kept without it, taken as one whose 'G' may be lost.
+    if (m_blocks.isEmpty() && m_held.isEmpty()) {
+        if (armed)
+            emptyWhenDone(); // it held only the block kept last
+    } else if (!m_answerNoted && write(QByteArray(1, AnsweredTag), false)) {
+        m_answerNoted = true;
+    }
 }
 
 void PendingRecords::noteFiled(const QString &file, qint64 end)
@@ -395,46 +536,53 @@ void PendingRecords::blockProgress(int next, int shift, bool strayPending)
     load();
     if (m_blocks.isEmpty())
         return;
+    QByteArray progress(1, ProgressTag);
+    putNumber(progress, quint32(next), 2);
+    putNumber(progress, quint32(shift), 1);
+    putNumber(progress, strayPending ? 1 : 0, 1);
     // A record held meanwhile and its progress are one entry: a write torn
     // by a power cut keeps both or neither.
-    const bool held = m_deferred.size() == 1;
-    QByteArray entry(1, held ? HeldProgressTag : m_filedTo.isEmpty() ? ProgressTag : FiledProgressTag);
-    putNumber(entry, quint32(next), 2);
-    putNumber(entry, quint32(shift), 1);
-    putNumber(entry, strayPending ? 1 : 0, 1);
-    if (held) {
+    QByteArray entry = progress;
+    if (m_deferred.size() == 1) {
+        entry[0] = HeldProgressTag;
         entry.append(m_deferred.takeFirst());
     } else if (!m_filedTo.isEmpty()) {
         const QByteArray name = m_filedTo.toLatin1().left(255);
+        entry[0] = FiledProgressTag;
         putNumber(entry, quint32(m_filedEnd), 4);
         putNumber(entry, quint32(name.size()), 1);
         entry.append(name);
     }
+    const QString file = entry[0] == FiledProgressTag ? m_filedTo : QString();
     m_filedTo.clear();
     // Not pushed to the disk: the next start checks it against the day file
     // (a power cut may keep the one and not the other) and files the record
     // again when it is not there; at worst records of the block being filed
-    // are filed a second time, none is lost.
-    (void)write(entry, false);
+    // are filed a second time, none is lost. A journal rebuilt from memory
+    // holds the held record already: then only the progress follows it.
+    (void)write(entry, false, entry[0] == HeldProgressTag ? &progress : nullptr);
     Block &b = m_blocks.first();
+    b.progress.append({next, shift, strayPending, file, file.isEmpty() ? -1 : m_filedEnd, false});
     b.next = next;
     b.shift = shift;
     b.strayPending = strayPending;
 }
 
-void PendingRecords::finishBlock()
+bool PendingRecords::finishBlock()
 {
     load();
     if (m_blocks.isEmpty())
-        return;
+        return true;
     // The block's records reach the disk before the journal forgets them.
-    // A sync the disk refuses is told (the day file's notice) and not tried
-    // again: the file system has dropped what it could not write by then.
-    if (m_syncFiled)
-        (void)m_syncFiled();
+    // A sync the disk refuses (told with the day file's notice) keeps the
+    // block here; the next try writes the records again and pushes them.
+    m_finishPending = m_syncFiled && !m_syncFiled();
+    if (m_finishPending)
+        return false;
     (void)write(QByteArray(1, BlockDoneTag), true);
     m_blocks.removeFirst();
     emptyWhenDone();
+    return true;
 }
 
 bool PendingRecords::hasBlocks()
@@ -454,23 +602,36 @@ void PendingRecords::holdEvent(const EventStruct &event, bool shown)
     load();
     // Pushed with the block's done entry, before the block is forgotten.
     const QByteArray record = DayFileRecord::encode(event);
-    m_held.append({event, shown});
-    if (m_deferHold)
+    const QString file = m_fileOf ? m_fileOf(event) : QString();
+    if (m_deferHold) {
+        m_held.append({event, shown, false, file});
         m_deferred.append(record); // rebuilt from memory should the write fail
-    else
-        (void)write(HeldTag + record, false);
+        return;
+    }
+    // Written before it is in memory: a rebuilt journal would hold it twice.
+    (void)write(HeldTag + record, false);
+    m_held.append({event, shown, false, file});
 }
 
-void PendingRecords::heldEventFiled()
+bool PendingRecords::heldEventFiled(int index)
 {
     load();
-    if (m_held.isEmpty())
-        return;
-    if (m_syncFiled)
-        (void)m_syncFiled();
-    (void)write(QByteArray(1, FiledTag), true);
-    m_held.removeFirst();
+    if (index < 0 || index >= m_held.size())
+        return true;
+    if (m_syncFiled && !m_syncFiled()) {
+        m_held[index].appended = true;
+        m_held[index].shown = true; // the caller showed it before
+        return false;
+    }
+    QByteArray entry(1, FiledTag);
+    if (index > 0) {
+        entry[0] = FiledAtTag;
+        putNumber(entry, quint32(index), 4);
+    }
+    (void)write(entry, true);
+    m_held.removeAt(index);
     emptyWhenDone();
+    return true;
 }
 
 bool PendingRecords::hasHeldEvents()
@@ -479,10 +640,16 @@ bool PendingRecords::hasHeldEvents()
     return !m_held.isEmpty();
 }
 
-PendingRecords::Held PendingRecords::firstHeldEvent()
+bool PendingRecords::holdsFor(const QString &file)
 {
     load();
-    return m_held.isEmpty() ? Held{} : m_held.first();
+    return std::any_of(m_held.cbegin(), m_held.cend(), [&file](const Held &h) { return h.file == file; });
+}
+
+PendingRecords::Held PendingRecords::heldEvent(int index)
+{
+    load();
+    return index < 0 || index >= m_held.size() ? Held{} : m_held.at(index);
 }
 
 int PendingRecords::heldCount()

@@ -28,6 +28,22 @@ namespace kvr {
 //   'C'                                        the oldest block is done
 //   'E' record (a day-file record)             an event waiting for its file
 //   'X'                                        the oldest waiting event is filed
+//   'Y' index (4)                              the waiting event at index is
+//                                              filed (its day file's older
+//                                              ones still wait)
+//   'U' size (4) late (1) reply (size bytes)   the block kept last as the
+//                                              logger handed it out, when
+//                                              only its new records were kept
+//   'A'                                        the last block's 'G' was
+//                                              answered
+//   'R' next (2) end (4) length (1) name       the oldest block's record
+//                                              `next` filed again (a power
+//                                              cut took it from its day
+//                                              file), and where it went; no
+//                                              name: it waits here
+// The block kept last is what the logger hands out again when its 'G' did
+// not arrive: until an 'A' follows it, it stays in the file (done or not),
+// so that a restart still knows it.
 // Whenever nothing is left the file is emptied, so in normal running it
 // holds at most the block being decoded. A crash leaves it as it was; the
 // next start reads it back and files what is left before it fetches more.
@@ -49,6 +65,7 @@ public:
         bool strayPending = false;
         QString file;
         qint64 end = -1;
+        bool again = false; // filed again ('R'): where it went, not progress
     };
     struct Block {
         QByteArray reply; // length, data (one byte more when late), checksum
@@ -56,22 +73,27 @@ public:
         int next = 0;  // records done
         int shift = 0; // 1 once the stray byte was found in front of a record
         bool strayPending = false;
-        QList<Progress> progress; // read from the journal, oldest first
+        // Where its records went, oldest first: kept whole when the journal
+        // is rebuilt, so that a later start still finds what a power cut took.
+        QList<Progress> progress;
         // Records (by their `next`) logged to a day file that no longer holds
         // them (a power cut kept the journal's entry, not the record).
         QList<int> lost;
     };
     struct Held {
         EventStruct event;
-        bool shown = false; // already in the live list
+        bool shown = false;    // already in the live list
+        bool appended = false; // in its file, waiting for the file's sync
+        QString file;          // its day file (setFileOf)
     };
 
     // What a journal's bytes say, as far as they can be read.
     struct Journal {
         QList<Block> blocks;
         QList<Held> held;
-        QByteArray lastBlock; // the last block entry, done or not
+        QByteArray lastBlock; // the block kept last as handed out, done or not
         bool lastLate = false;
+        bool answered = false;  // its 'G' was answered
         qsizetype readable = 0; // leading bytes of whole entries
         bool damaged = false;   // what follows them is not a cut-off entry
     };
@@ -84,6 +106,9 @@ public:
                    FileOps &ops = FileOps::system());
     // Told the name of the file that keeps what could not be read.
     void setKeptAside(std::function<void(const QString &)> keptAside) { m_keptAside = std::move(keptAside); }
+    // Names the day file of a held event: events wait only behind those of
+    // their own file.
+    void setFileOf(std::function<QString(const EventStruct &)> fileOf) { m_fileOf = std::move(fileOf); }
     // Pushes the day files to the disk before the journal forgets what was
     // filed to them.
     void setSyncFiled(std::function<bool()> syncFiled) { m_syncFiled = std::move(syncFiled); }
@@ -98,7 +123,8 @@ public:
     QString path() const;
 
     // Keeps a received block, on the disk, before it is acknowledged. False
-    // when it could not be written: then it must not be acknowledged.
+    // when it could not be written, or while the oldest block waits for its
+    // day files to reach the disk: then it must not be acknowledged.
     // handedOut: the block as the logger handed it out, when reply keeps only
     // its new records; should this 'G' be lost, the logger hands out that
     // whole block again, so the repeat checks look for it.
@@ -112,11 +138,22 @@ public:
     void noteFiled(const QString &file, qint64 end);
     // The oldest block's progress; finishBlock() when all its records are done.
     void blockProgress(int next, int shift, bool strayPending);
-    void finishBlock();
+    // False when the day files could not be pushed to the disk: the block
+    // stays, and no new one is kept until a later call succeeds.
+    [[nodiscard]] bool finishBlock();
     bool hasBlocks();
     Block firstBlock();
-    // The oldest block's lost records are filed again.
-    void lostRefiled();
+    // The oldest block's lost record `next` has been logged again (noteFiled
+    // says where it went).
+    void refiled(int next);
+    // Whether lost records of the oldest block wait to be filed again, or
+    // those filed again to be pushed to the disk. Nothing else goes into
+    // the day files meanwhile: it could take a lost record's place and hide
+    // the loss from a start after a second power cut.
+    bool refilePending();
+    // Pushes the records filed again and the journal to the disk; false
+    // when that failed (tried again at the next call).
+    [[nodiscard]] bool pushRefiled();
     // Whether `reply` is byte for byte the block kept last while its 'G' may
     // not have reached the logger (its answer did not come, or a restart
     // came between): the logger hands that block out again.
@@ -125,15 +162,21 @@ public:
     // last while its 'G' may not have reached the logger: the logger handed
     // it out again with new records behind it. 0 when it does not start so.
     int repeatedLength(const QByteArray &reply, bool late);
-    // The logger answered the last 'G': what it hands out next is new.
+    // The logger answered the last 'G': what it hands out next is new. Noted
+    // in the journal, so that a restart knows it too.
     void acknowledged();
 
     // An event whose append failed, or that must wait behind one that did.
     void holdEvent(const EventStruct &event, bool shown);
-    // The oldest held event has reached its file.
-    void heldEventFiled();
+    // The held event at `index` has reached its file. False when the file
+    // could not be pushed to the disk: the event stays, marked as appended,
+    // so the next try pushes it again without a second copy.
+    [[nodiscard]] bool heldEventFiled(int index = 0);
     bool hasHeldEvents();
-    Held firstHeldEvent();
+    // Whether events of this day file wait (a new one must wait behind them).
+    bool holdsFor(const QString &file);
+    Held firstHeldEvent() { return heldEvent(0); }
+    Held heldEvent(int index);
     int heldCount();
 
     bool isEmpty();
@@ -149,8 +192,9 @@ private:
     bool keepAside(const QByteArray &bytes, bool readable);
     // Every change is written before it is made in memory: a journal that
     // has to be rewritten (after a failed write, or a cut-off entry at its
-    // end) is rewritten from memory, and the entry then follows it.
-    bool write(const QByteArray &entry, bool sync);
+    // end) is rewritten from memory, and the entry then follows it; or
+    // `rebuilt` instead, for an entry part of which memory holds already.
+    bool write(const QByteArray &entry, bool sync, const QByteArray *rebuilt = nullptr);
     bool rewrite();
     bool sync();
     void failed();
@@ -160,9 +204,12 @@ private:
     std::function<void(const QString &)> m_writeFailed;
     std::function<void(const QString &)> m_keptAside;
     std::function<bool()> m_syncFiled;
+    std::function<QString(const EventStruct &)> m_fileOf;
     FileOps &m_ops;
     bool m_loaded = false;
-    bool m_rewrite = false; // the file is not what memory holds
+    bool m_rewrite = false;        // the file is not what memory holds
+    bool m_finishPending = false;  // the oldest block's day files failed to sync
+    bool m_refileUnsynced = false; // records filed again, not yet pushed
     bool m_folderUnsynced = false;
     QList<Block> m_blocks;
     QList<Held> m_held;
@@ -172,6 +219,7 @@ private:
     qint64 m_filedEnd = -1;
     QByteArray m_unconfirmed; // the block kept last, while its 'G' may be lost
     bool m_unconfirmedLate = false;
+    bool m_answerNoted = true; // the file needs no 'A' after its last block entry
 };
 
 } // namespace kvr

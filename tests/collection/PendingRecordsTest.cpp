@@ -193,9 +193,13 @@ TEST_F(Pending, AJournalCutShortByACrashKeepsItsCompleteEntries)
     EXPECT_EQ(b.next, 1);
     EXPECT_EQ(b.shift, 1);
     EXPECT_FALSE(b.strayPending);
-    reader.finishBlock();
+    EXPECT_TRUE(reader.finishBlock());
     EXPECT_FALSE(reader.hasBlocks());
-    EXPECT_EQ(pendingSize(), 0);
+    // Its 'G' may not have reached the logger: the file keeps it for the
+    // repeat check, with nothing left to file.
+    PendingRecords again([this] { return logs(); }, {});
+    EXPECT_TRUE(again.isEmpty());
+    EXPECT_TRUE(again.repeatsUnconfirmed(ScriptedChannel::block(records(0, 3)).data, true));
 }
 
 // A journal with two blocks (the first half filed) and two waiting events.

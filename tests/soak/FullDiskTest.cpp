@@ -199,7 +199,7 @@ TEST(ReadOnlyDisk, SavesAppendsAndKeptBlocksFailWithTheirNoticesKeepTheFilesAndW
     block += '\x0A';
     ASSERT_NO_FATAL_FAILURE(p.startWritten());
     ASSERT_TRUE(p.pending->keepBlock(block, false));
-    p.pending->finishBlock();
+    ASSERT_TRUE(p.pending->finishBlock());
     const QByteArray dayBefore = contents(p.day());
     // A filesystem with files open for writing cannot be remounted read-only
     // by hand (the kernel does it after a disk error, open files or not): the

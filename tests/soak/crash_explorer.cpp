@@ -17,8 +17,16 @@
 //   - no record is there twice, except records of the block being filed at
 //     the cut (their progress in the journal is not pushed to the disk);
 //   - no record is there that the logger never handed out.
+// With --fail-syncs N every N-th sync of a day file fails, as Linux fails
+// one: the bytes it could not write stay readable until the machine
+// restarts, and no later sync writes them (the states end the file before
+// them; a file system that keeps the size and reads zeros there is not
+// modelled).
+// With --double every state is started with its recovery recorded, and
+// every state a second power cut during that recovery may leave is started
+// and checked against what was acknowledged before the first cut.
 //
-//   crash_explorer [--blocks N] [--records N] [--verbose] [--ops]
+//   crash_explorer [--blocks N] [--records N] [--fail-syncs N] [--double] [--verbose] [--ops]
 // Exit status 0 when every state holds.
 #include "../collection/CollectingProgram.h"
 #include "support/FakeMessageService.h"
@@ -29,11 +37,11 @@
 #include "collection/EventDecoder.h"
 #include "collection/EventLog.h"
 #include "collection/EventLogFile.h"
-#include "events/LogFileSelection.h"
 #include "collection/EventRetriever.h"
 #include "common/AppState.h"
 #include "events/DayFileRecord.h"
 #include "events/EventListModel.h"
+#include "events/LogFileSelection.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -97,23 +105,27 @@ std::map<int, int> filedRecords(const QMap<QString, QByteArray> &files, int &for
 struct Inode {
     QByteArray now;
     QByteArray synced;
+    MemoryFileOps::Range dropped{0, 0}; // given up by a failed sync
 };
 
 // What a power cut may leave of one file: what was synced, what was
 // written, and what was written cut at each 512-byte boundary between.
+// Bytes a failed sync gave up never reach the disk: the file ends before
+// them (the program writes nothing behind them before it writes them anew).
 QList<QByteArray> contentsAfterCut(const Inode &inode)
 {
-    QList<QByteArray> options{inode.now};
-    if (inode.now == inode.synced)
+    const bool dropped = inode.dropped.first < inode.dropped.second;
+    const QByteArray now = dropped ? inode.now.left(inode.dropped.first) : inode.now;
+    QList<QByteArray> options{now};
+    if (now == inode.synced)
         return options;
     qsizetype common = 0;
-    while (common < inode.now.size() && common < inode.synced.size() &&
-           inode.now[common] == inode.synced[common])
+    while (common < now.size() && common < inode.synced.size() && now[common] == inode.synced[common])
         ++common;
     options.append(inode.synced);
-    options.append(inode.now.left(common));
-    for (qsizetype cut = (common / 512 + 1) * 512; cut < inode.now.size(); cut += 512)
-        options.append(inode.now.left(cut));
+    options.append(now.left(common));
+    for (qsizetype cut = (common / 512 + 1) * 512; cut < now.size(); cut += 512)
+        options.append(now.left(cut));
     return options;
 }
 
@@ -131,18 +143,44 @@ struct Figures {
     long foreign = 0;
     long duplicatesAllowed = 0;
     QString firstFailure;
+
+    void add(const Figures &other)
+    {
+        crashPoints += other.crashPoints;
+        states += other.states;
+        failing += other.failing;
+        missing += other.missing;
+        twice += other.twice;
+        foreign += other.foreign;
+        duplicatesAllowed += other.duplicatesAllowed;
+        if (firstFailure.isEmpty())
+            firstFailure = other.firstFailure;
+    }
 };
 
 class Explorer {
 public:
-    Explorer(const QMap<QString, QByteArray> &initial, std::map<int, int> blockOf, bool verbose)
-        : m_blockOf(std::move(blockOf)), m_verbose(verbose)
+    // The first cut's explorer: what is on the disk before the run.
+    Explorer(const QMap<QString, QByteArray> &initial, std::map<int, int> blockOf, bool verbose, bool twice)
+        : m_blockOf(std::move(blockOf)), m_verbose(verbose), m_double(twice)
     {
         for (auto it = initial.constBegin(); it != initial.constEnd(); ++it) {
-            m_inodes.append({it.value(), it.value()});
+            m_inodes.append({it.value(), it.value(), {0, 0}});
             m_names[it.key()] = m_synced[it.key()] = int(m_inodes.size() - 1);
             for (const int n : records(it.value()))
                 m_expected.insert(n);
+        }
+    }
+    // The second cut's: a state the first left (all of it on the disk after
+    // the restart), what had to survive it, the records being filed then.
+    Explorer(const QMap<QString, QByteArray> &state, const Explorer &first)
+        : m_expected(first.m_expected), m_beingFiled(first.m_beingFiled),
+          m_filedAtFirstCut(first.m_beingFiled), m_blockOf(first.m_blockOf), m_verbose(first.m_verbose),
+          m_double(false), m_second(true)
+    {
+        for (auto it = state.constBegin(); it != state.constEnd(); ++it) {
+            m_inodes.append({it.value(), it.value(), {0, 0}});
+            m_names[it.key()] = m_synced[it.key()] = int(m_inodes.size() - 1);
         }
     }
 
@@ -155,6 +193,7 @@ public:
         explore();
         return m_figures;
     }
+    const Figures &secondCuts() const { return m_secondFigures; }
 
 private:
     static QList<int> records(const QByteArray &bytes)
@@ -190,20 +229,42 @@ private:
             if (dayFile) {
                 for (const int n : records(op.bytes))
                     m_beingFiled.insert(n);
-            } else if (op.bytes == "C" || op.bytes == "X") {
-                m_beingFiled.clear(); // the block (or the waiting event) is done
+            } else if (op.bytes == "C" || op.bytes == "X" || (op.bytes.size() == 5 && op.bytes[0] == 'Y')) {
+                m_doneWritten = true; // the block (or the waiting event) is done once this is on the disk
             }
             break;
         }
-        case K::Truncate:
-            m_inodes[m_names.value(op.path)].now.truncate(op.size);
+        case K::Truncate: {
+            Inode &inode = m_inodes[m_names.value(op.path)];
+            inode.now.truncate(op.size);
+            if (op.size <= inode.dropped.first)
+                inode.dropped = {0, 0};
+            else
+                inode.dropped.second = std::min(inode.dropped.second, op.size);
             break;
-        case K::Create:
-            m_inodes[inodeFor(op.path)].now = op.bytes;
+        }
+        case K::Create: {
+            Inode &inode = m_inodes[inodeFor(op.path)];
+            inode.now = op.bytes;
+            inode.dropped = {0, 0};
             break;
+        }
         case K::SyncFile: {
             Inode &inode = m_inodes[m_names.value(op.path)];
-            inode.synced = inode.now;
+            inode.synced = MemoryFileOps::syncedContent(inode.now, inode.dropped);
+            if (m_doneWritten && !op.path.mid(op.path.lastIndexOf(u'/') + 1).startsWith(u"EL"_s)) {
+                m_doneWritten = false;
+                m_doneSynced = true;
+                doneOnDisk();
+            }
+            break;
+        }
+        case K::SyncFailed: {
+            // The pages not yet written are given up (taken as clean).
+            Inode &inode = m_inodes[m_names.value(op.path)];
+            const qint64 from = std::min<qint64>(inode.synced.size(), inode.now.size());
+            const bool had = inode.dropped.first < inode.dropped.second;
+            inode.dropped = {had ? std::min(from, inode.dropped.first) : from, qint64(inode.now.size())};
             break;
         }
         case K::SyncFolder:
@@ -215,6 +276,7 @@ private:
                 applyNames(m_synced, m_unsyncedNames[i]);
                 m_unsyncedNames.removeAt(i);
             }
+            doneOnDisk();
             break;
         case K::Rename: {
             const int id = m_names.take(op.path);
@@ -232,6 +294,22 @@ private:
             }
             break;
         }
+    }
+
+    // A done entry is on the disk once its file is synced and the journal's
+    // name (a rebuilt journal renamed over it) is too.
+    void doneOnDisk()
+    {
+        if (!m_doneSynced)
+            return;
+        for (const NameChange &change : std::as_const(m_unsyncedNames)) {
+            for (const auto &name : change.names) {
+                if (name.first.endsWith(u"PENDING.KVR"_s))
+                    return;
+            }
+        }
+        m_doneSynced = false;
+        m_beingFiled.clear();
     }
 
     static void applyNames(QMap<QString, int> &names, const NameChange &change)
@@ -280,6 +358,9 @@ private:
             hash.addData(QByteArray::number(it.value().size()));
             hash.addData(it.value());
         }
+        // The same state is judged the same only against the same promises.
+        hash.addData(QByteArray::number(qulonglong(m_expected.size())));
+        hash.addData(QByteArray::number(qulonglong(m_beingFiled.size())));
         const QByteArray key = hash.result();
         if (m_seen.contains(key))
             return;
@@ -287,16 +368,21 @@ private:
         ++m_figures.states;
 
         MemoryFileOps disk;
-        disk.recording = false;
+        disk.recording = m_double;
         disk.folders = {u"/kvr"_s, Logs};
         disk.files = state;
         QStringList trace;
         {
             Program start(AppDir, trace, disk);
             // What the first tick does before it fetches anything.
-            start.log.fileHeldEvents();
+            (void)start.log.fileHeldEvents();
             start.retriever.logKeptBlocks();
-            start.log.fileHeldEvents();
+            (void)start.log.fileHeldEvents();
+        }
+        if (m_double) {
+            // A second power cut anywhere in that recovery.
+            Explorer second(state, *this);
+            m_secondFigures.add(second.run(disk.ops));
         }
         int foreign = 0;
         const std::map<int, int> counts = filedRecords(disk.files, foreign);
@@ -306,11 +392,12 @@ private:
             if (it == counts.end())
                 ++missing;
         }
+        int example = -1; // a record filed twice
         for (const auto &[n, count] : counts) {
-            if (count > 1 && m_beingFiled.contains(n))
+            if (count > 1 && (m_beingFiled.contains(n) || m_filedAtFirstCut.contains(n)))
                 ++allowed;
-            else if (count > 1)
-                ++twice;
+            else if (count > 1 && ++twice == 1)
+                example = n;
             if (!m_expected.count(n) && !m_blockOf.count(n))
                 ++foreign;
         }
@@ -321,11 +408,14 @@ private:
         m_figures.missing += missing > 0;
         m_figures.twice += twice > 0;
         m_figures.foreign += foreign > 0;
-        const QString what = u"before operation %1: %2 acknowledged missing, %3 twice, %4 never handed out"_s
-                                 .arg(m_figures.crashPoints - 1)
-                                 .arg(missing)
-                                 .arg(twice)
-                                 .arg(foreign);
+        const QString what =
+            u"%1before operation %2: %3 acknowledged missing, %4 twice (record %5), %6 never handed out"_s
+                .arg(m_second ? u"second cut, "_s : QString())
+                .arg(m_figures.crashPoints - 1)
+                .arg(missing)
+                .arg(twice)
+                .arg(example)
+                .arg(foreign);
         if (m_figures.firstFailure.isEmpty())
             m_figures.firstFailure = what;
         if (m_verbose)
@@ -337,11 +427,19 @@ private:
     QMap<QString, int> m_synced; // what the folders' last syncs keep
     QList<NameChange> m_unsyncedNames;
     std::set<int> m_expected; // on the disk before the run, or acknowledged
-    QSet<int> m_beingFiled;   // appended since the journal's last done entry
+    QSet<int> m_beingFiled;   // appended since the journal's last done entry on the disk
+    bool m_doneWritten = false;
+    // Second cut: the block being filed at the first one may be there twice
+    // (its recovery filed it again), whatever the recovery did since.
+    QSet<int> m_filedAtFirstCut;
+    bool m_doneSynced = false;
     std::map<int, int> m_blockOf;
     QSet<QByteArray> m_seen;
     Figures m_figures;
+    Figures m_secondFigures;
     bool m_verbose;
+    bool m_double;
+    bool m_second = false;
 };
 
 } // namespace
@@ -353,11 +451,17 @@ int main(int argc, char **argv)
     int perBlock = 12;
     bool verbose = false;
     bool listOps = false;
+    int failSyncs = 0;
+    bool twice = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--blocks") && i + 1 < argc)
             blocks = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--records") && i + 1 < argc)
             perBlock = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--fail-syncs") && i + 1 < argc)
+            failSyncs = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--double"))
+            twice = true;
         else if (!std::strcmp(argv[i], "--verbose"))
             verbose = true;
         else if (!std::strcmp(argv[i], "--ops"))
@@ -434,14 +538,18 @@ int main(int argc, char **argv)
         failed = true;
         return true;
     };
+    if (failSyncs > 0)
+        disk.failEverySyncOf(u"/EL"_s, failSyncs);
     const bool fetched = run.retriever.GetNewEvents(false);
     const bool filed = run.log.fileHeldEvents();
     disk.failAppend = {};
+    disk.failSync = {};
 
     if (listOps) {
         static const char *const kinds[] = {
             "append",      "truncate", "create",      "sync",
-            "sync folder", "rename",   "make folder", "'G' reached the logger"};
+            "sync folder", "rename",   "make folder", "'G' reached the logger",
+            "sync failed"};
         for (qsizetype i = 0; i < disk.ops.size(); ++i) {
             const MemoryFileOps::Op &op = disk.ops[i];
             std::printf("%4lld %s %s %s %lld bytes %s\n", static_cast<long long>(i), kinds[int(op.kind)],
@@ -449,16 +557,26 @@ int main(int argc, char **argv)
                         op.bytes.size() == 1 ? op.bytes.constData() : "");
         }
     }
-    Explorer explorer(initial, blockOf, verbose);
+    long failedSyncs = 0;
+    for (const MemoryFileOps::Op &op : std::as_const(disk.ops))
+        failedSyncs += op.kind == MemoryFileOps::Kind::SyncFailed;
+    Explorer explorer(initial, blockOf, verbose, twice);
     const Figures f = explorer.run(disk.ops);
-    std::printf("run: %d blocks of %d records, fetch %s, waiting events %s, %lld file operations\n", blocks,
-                perBlock, fetched ? "ok" : "failed", filed ? "filed" : "still waiting",
-                static_cast<long long>(disk.ops.size()));
-    std::printf(
-        "crash points %ld, states explored %ld, failing %ld (acknowledged missing %ld, filed twice %ld, "
-        "never handed out %ld); states with the block being filed twice %ld\n",
-        f.crashPoints, f.states, f.failing, f.missing, f.twice, f.foreign, f.duplicatesAllowed);
-    if (!f.firstFailure.isEmpty())
-        std::printf("first failing state: %s\n", qPrintable(f.firstFailure));
-    return f.failing == 0 && fetched && filed ? 0 : 1;
+    std::printf("run: %d blocks of %d records, fetch %s, waiting events %s, %lld file operations, %ld failed "
+                "syncs\n",
+                blocks, perBlock, fetched ? "ok" : "failed", filed ? "filed" : "still waiting",
+                static_cast<long long>(disk.ops.size()), failedSyncs);
+    const auto print = [](const char *what, const Figures &g) {
+        std::printf(
+            "%s: crash points %ld, states explored %ld, failing %ld (acknowledged missing %ld, filed twice "
+            "%ld, never handed out %ld); states with the block being filed twice %ld\n",
+            what, g.crashPoints, g.states, g.failing, g.missing, g.twice, g.foreign, g.duplicatesAllowed);
+        if (!g.firstFailure.isEmpty())
+            std::printf("first failing state: %s\n", qPrintable(g.firstFailure));
+    };
+    print("one cut", f);
+    if (twice)
+        print("a second cut during the recovery", explorer.secondCuts());
+    const bool held = f.failing == 0 && explorer.secondCuts().failing == 0;
+    return held && fetched && filed ? 0 : 1;
 }
