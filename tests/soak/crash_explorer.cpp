@@ -26,7 +26,12 @@
 // every state a second power cut during that recovery may leave is started
 // and checked against what was acknowledged before the first cut.
 //
-//   crash_explorer [--blocks N] [--records N] [--fail-syncs N] [--double] [--verbose] [--ops]
+// With --handover the program is stopped after the block whose 'G' is not
+// answered, as when a window asks the collector for the line, and another
+// one takes over on the same disk: its start and the block handed out again
+// are explored with the rest.
+//
+//   crash_explorer [--blocks N] [--records N] [--fail-syncs N] [--double] [--handover] [--verbose] [--ops]
 // Exit status 0 when every state holds.
 #include "../collection/CollectingProgram.h"
 #include "support/FakeMessageService.h"
@@ -50,6 +55,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 
 using namespace Qt::StringLiterals;
@@ -453,6 +459,7 @@ int main(int argc, char **argv)
     bool listOps = false;
     int failSyncs = 0;
     bool twice = false;
+    bool handover = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--blocks") && i + 1 < argc)
             blocks = std::atoi(argv[++i]);
@@ -462,6 +469,8 @@ int main(int argc, char **argv)
             failSyncs = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--double"))
             twice = true;
+        else if (!std::strcmp(argv[i], "--handover"))
+            handover = true;
         else if (!std::strcmp(argv[i], "--verbose"))
             verbose = true;
         else if (!std::strcmp(argv[i], "--ops"))
@@ -507,21 +516,30 @@ int main(int argc, char **argv)
     const int lostG = 1; // the 'G' of the second 'F'
 
     QStringList trace;
-    Program run(AppDir, trace, disk);
-    run.channel.script['F'] = replies;
+    auto run = std::make_unique<Program>(AppDir, trace, disk);
+    run->channel.script['F'] = replies;
     int fetches = 0;
     int acks = 0;
-    run.channel.onCall = [&] {
-        const char code = run.channel.calls.last().command.at(1);
-        if (code == 'F') {
-            ++fetches;
-        } else if (code == 'G') {
-            if (acks++ == lostG)
-                run.channel.script['G'].append({false, {}, false});
-            else if (handedOut[fetches - 1] >= 0)
-                disk.mark(handedOut[fetches - 1]);
-        }
+    const auto wire = [&](Program &program) {
+        program.channel.onCall = [&] {
+            const char code = program.channel.calls.last().command.at(1);
+            if (code == 'F') {
+                ++fetches;
+            } else if (code == 'G') {
+                if (acks++ == lostG) {
+                    program.channel.script['G'].append({false, {}, false});
+                    // The window asks for the line in this block: the
+                    // program stops after it, before the logger hands it
+                    // out again.
+                    if (handover)
+                        program.retriever.stopAfterBlock();
+                } else if (handedOut[fetches - 1] >= 0) {
+                    disk.mark(handedOut[fetches - 1]);
+                }
+            }
+        };
     };
+    wire(*run);
     // One append fails (a full disk for a moment): the record and the ones
     // behind it wait in the journal and are filed by the next tick.
     const int failing = 2 * perBlock + 1;
@@ -540,8 +558,21 @@ int main(int argc, char **argv)
     };
     if (failSyncs > 0)
         disk.failEverySyncOf(u"/EL"_s, failSyncs);
-    const bool fetched = run.retriever.GetNewEvents(false);
-    const bool filed = run.log.fileHeldEvents();
+    bool fetched = run->retriever.GetNewEvents(false);
+    if (handover) {
+        // Handed over: this program lets go of everything, the next one
+        // starts on the same disk, does what its first tick does and goes on
+        // where the logger stands.
+        const auto left = run->channel.script;
+        run.reset();
+        run = std::make_unique<Program>(AppDir, trace, disk);
+        run->channel.script = left;
+        wire(*run);
+        (void)run->log.fileHeldEvents();
+        run->retriever.logKeptBlocks();
+        fetched = run->retriever.GetNewEvents(false) && fetched;
+    }
+    const bool filed = run->log.fileHeldEvents();
     disk.failAppend = {};
     disk.failSync = {};
 
