@@ -15,6 +15,8 @@
 #include "history/EventSearch.h"
 #include "history/FoundEventsModel.h"
 #include "history/ui/TEventsListForm.h"
+#include "reports/Attendance.h"
+#include "reports/ReportAccesses.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,6 +29,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -283,6 +286,42 @@ void BM_Search(benchmark::State &bench)
     bench.counters["all_threads_cpu_ms"] = cpu / double(bench.iterations());
 }
 BENCHMARK(BM_Search)->Arg(1)->Arg(3)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The Attendance report over whole years, everyone, all doors: the
+// search's reader with the report's filter (access events only), the
+// accesses taken from the rows, and the report's days and totals.
+void BM_Attendance(benchmark::State &bench)
+{
+    const int years = int(bench.range(0));
+    const QDate first(LastYear - years + 1, 1, 1);
+    const QDate last(LastYear, 12, 31);
+    std::array<bool, 16> doors{};
+    doors.fill(true);
+    const kvr::SearchRequest r =
+        kvr::ReportAccesses::request(logsOf(years).folder, first, last, doors, Zone, 0);
+    double searchMs = 0, accessesMs = 0, computeMs = 0;
+    size_t days = 0;
+    for (auto _ : bench) {
+        QElapsedTimer t;
+        t.start();
+        const kvr::SearchOutcome out = kvr::EventSearch::run(r);
+        searchMs += double(t.nsecsElapsed()) / 1e6;
+        t.restart();
+        const std::vector<kvr::ReportAccess> accesses = kvr::ReportAccesses::fromFound(out.events);
+        accessesMs += double(t.nsecsElapsed()) / 1e6;
+        t.restart();
+        const kvr::Attendance::Result result = kvr::Attendance::compute(accesses, {first, last, {}, {}});
+        computeMs += double(t.nsecsElapsed()) / 1e6;
+        days = result.days.size();
+        benchmark::DoNotOptimize(result.totals.size());
+    }
+    const double n = double(bench.iterations());
+    bench.counters["search_ms"] = searchMs / n;
+    bench.counters["accesses_ms"] = accessesMs / n;
+    bench.counters["compute_ms"] = computeMs / n;
+    bench.counters["user_days"] = double(days);
+}
+BENCHMARK(BM_Attendance)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 // From OK to the events window ready to scroll: the search with the
 // splash's pumping, the model, the window shown and painted. peak_MB is the
