@@ -34,8 +34,13 @@ void AlarmMonitor::eventFiled(const EventStruct &event)
                 .arg(int(event.Kind));
     a.EventAt = m_eventTime ? m_eventTime(event) : QDateTime();
     a.Controller = event.Controller + 1;
-    a.Door = *kind == AlarmKind::ControllerOffline ? 0 : event.Door + 1;
-    a.Text = event.DoorText.isEmpty() ? event.EventText : event.DoorText;
+    // A lockout or an offline controller is about the keypad or the
+    // controller, which the live list shows with no door: its event text
+    // in the door column read as a door's name ("2 1 Minute Lockout").
+    const bool doorKind = *kind == AlarmKind::DoorForcedOpen || *kind == AlarmKind::DoorOpenTooLong;
+    const bool atDoor = *kind != AlarmKind::ControllerOffline && (doorKind || !event.DoorText.isEmpty());
+    a.Door = atDoor ? event.Door + 1 : 0;
+    a.Text = atDoor ? event.DoorText : QString();
     raise(std::move(a));
 }
 

@@ -18,6 +18,7 @@
 
 using namespace kvr;
 using namespace kvr::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -66,6 +67,43 @@ protected:
     std::unique_ptr<AlarmStore> store;
     std::unique_ptr<AlarmMonitor> monitor;
 };
+
+// What the alarm list shows in its door column: a door's number and name,
+// nothing for what is about a keypad or a controller (the live list shows
+// those without a door too).
+TEST_F(AlarmMonitorTest, TheDoorOfAnAlarmIsADoorOrNothing)
+{
+    settings.rule(AlarmKind::KeypadLockout) = {true, false, false, false, {}};
+    settings.rule(AlarmKind::DoorOpenTooLong) = {true, false, false, false, {}};
+    settings.rule(AlarmKind::ControllerOffline) = {true, false, false, false, {}};
+    start();
+    const auto withDoorText = [](EventStruct e, const QString &eventText, const QString &doorText) {
+        e.EventText = eventText;
+        e.DoorText = doorText;
+        return e;
+    };
+    const struct {
+        EventStruct event;
+        int door;
+        const char *text;
+    } cases[] = {
+        {withDoorText(event(DoorForcedOpenKind, 2, 1, 1), u"Door Forced Open Alarm"_s, u"Stair A"_s), 2,
+         "Stair A"},
+        {withDoorText(event(DoorOpenTooLongKind, 1, 0, 2), u"Door Open Too Long Alarm"_s, {}), 1, ""},
+        {withDoorText(event(LockoutKind, 3, 1, 3), u"1 Minute Lockout"_s, {}), 0, ""},
+        {withDoorText(event(ControllerOfflineKind, 4, 0, 4), u"Controller Offline"_s, {}), 0, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.event.EventText.toStdString());
+        monitor->eventFiled(c.event);
+        const auto &all = store->alarms();
+        const auto a = std::find_if(all.begin(), all.end(),
+                                    [&](const Alarm &x) { return x.Controller == c.event.Controller + 1; });
+        ASSERT_NE(a, all.end());
+        EXPECT_EQ(a->Door, c.door);
+        EXPECT_EQ(a->Text, QString::fromUtf8(c.text));
+    }
+}
 
 TEST_F(AlarmMonitorTest, AForcedDoorIsNotifiedSoundedAndMailedOnceAcrossARestart)
 {
