@@ -80,6 +80,9 @@ void SearchHandlers::ShowPeriod(const QDateTime &from, const QDateTime &to)
     request.folder = s.AppDir + u"logs/"_s;
     request.from = from;
     request.to = to;
+    // Everything filed in the period, at every door: a default filter
+    // passes no door, and only the door-less events would show.
+    request.filter.doors.fill(true);
     request.zone = m_ctx.clock.zone();
     request.dstOffsetMinutes = s.LoggerDstOffset;
     std::optional<FoundEvents> found = SearchEvents(request);

@@ -230,6 +230,13 @@ TEST_F(SearchWindowsTest, AllEventsFromTheLogsToTheWindowAndBack)
     EXPECT_EQ(state.EventFilterName, u"nobody"_s);
     EXPECT_TRUE(state.EventFilterKinds[EventFilter::InvalidCodes]);
     EXPECT_EQ(state.SearchFrom, QDateTime(QDate(2024, 5, 2), QTime(8, 15)));
+
+    // A period opened from the collector's notice: everything in it, at
+    // every door (the controller of "later" is one the site does not offer).
+    seen.clear();
+    add(test::SearchTestLogs::event(test::SearchTestLogs::stamp(2024, 5, 4, 8, 31), 1, u"far door"_s, 7));
+    handlers.ShowPeriod(QDateTime(QDate(2024, 5, 4), QTime(8, 0)), QDateTime(QDate(2024, 5, 4), QTime(9, 0)));
+    EXPECT_EQ(seen, (QStringList{u"2 Matching Events Found"_s, u"later"_s, u"far door"_s}));
 }
 
 TEST_F(SearchWindowsTest, SplashStopsOnEscape)
