@@ -27,10 +27,22 @@ bool nameLess(const QString &a, const QString &b)
 
 // One user's day while the accesses are read: indexes into them.
 struct Slot {
+    uint32_t name = 0;
+    uint32_t day = 0; // from the period's first day
     size_t first = 0;
     size_t last = 0;
     int count = 0;
 };
+
+void take(Slot &slot, const std::vector<ReportAccess> &accesses, size_t i)
+{
+    ++slot.count;
+    if (accesses[i].moment < accesses[slot.first].moment)
+        slot.first = i;
+    // The same second again is still a second access that day.
+    if (accesses[i].moment >= accesses[slot.last].moment)
+        slot.last = i;
+}
 
 } // namespace
 
@@ -42,35 +54,81 @@ Attendance::Result Attendance::compute(const std::vector<ReportAccess> &accesses
     const qint64 lastDay = options.last.toJulianDay() - EpochJulianDay;
     QHash<QString, uint32_t> nameIndex;
     std::vector<QString> names;
-    std::unordered_map<uint64_t, Slot> slots;
-    for (size_t i = 0; i < accesses.size(); ++i) {
-        const ReportAccess &a = accesses[i];
+    // The accesses of one name mostly share its text (the search keeps each
+    // text once): a name is looked up by where its characters are, and by
+    // its characters only the first time.
+    std::unordered_map<const QChar *, uint32_t> byData;
+    const auto nameOf = [&](const QString &name) {
+        // Characters at the same place and of the same length are the
+        // same text (a shorter text may start where a longer one does).
+        const auto known = byData.find(name.constData());
+        if (known != byData.end() && names[known->second].size() == name.size())
+            return known->second;
+        auto named = nameIndex.constFind(name);
+        if (named == nameIndex.constEnd()) {
+            named = nameIndex.insert(name, uint32_t(names.size()));
+            names.push_back(name);
+        }
+        byData.insert_or_assign(name.constData(), *named);
+        return *named;
+    };
+    const auto counts = [&](const ReportAccess &a, qint64 day) {
         if (options.markedDoorsOnly &&
             options.markedDoorsOnly->role(a.controller, a.door) == DoorRole::Neither)
-            continue;
-        const qint64 day = dayNumberOf(a.wallSecs);
+            return false;
         if (day < firstDay || day > lastDay)
+            return false;
+        return options.names.isEmpty() || options.names.contains(a.name);
+    };
+
+    // The search hands the accesses over in time order, so each user's days
+    // come one after another: a user's day is open until the next day of
+    // that user begins. Should a day come back (accesses not in order), the
+    // days are gathered by a table of user and day instead.
+    std::vector<Slot> slots;
+    struct Open {
+        qint64 day = -1;
+        size_t slot = 0;
+    };
+    std::vector<Open> open;
+    bool inOrder = true;
+    for (size_t i = 0; i < accesses.size() && inOrder; ++i) {
+        const ReportAccess &a = accesses[i];
+        const qint64 day = dayNumberOf(a.wallSecs);
+        if (!counts(a, day))
             continue;
-        if (!options.names.isEmpty() && !options.names.contains(a.name))
-            continue;
-        auto named = nameIndex.constFind(a.name);
-        if (named == nameIndex.constEnd()) {
-            named = nameIndex.insert(a.name, uint32_t(names.size()));
-            names.push_back(a.name);
+        const uint32_t name = nameOf(a.name);
+        if (name >= open.size())
+            open.resize(name + 1);
+        Open &o = open[name];
+        if (o.day == day) {
+            take(slots[o.slot], accesses, i);
+        } else if (o.day < day) {
+            o = {day, slots.size()};
+            slots.push_back({name, uint32_t(day - firstDay), i, i, 1});
+        } else {
+            inOrder = false;
         }
-        const uint64_t key = uint64_t(*named) << 32 | uint32_t(day - firstDay);
-        auto [it, added] = slots.try_emplace(key, Slot{i, i, 0});
-        Slot &slot = it->second;
-        ++slot.count;
-        if (added)
-            continue;
-        if (a.moment < accesses[slot.first].moment)
-            slot.first = i;
-        // The same second again is still a second access that day.
-        if (a.moment >= accesses[slot.last].moment)
-            slot.last = i;
+    }
+    if (!inOrder) {
+        slots.clear();
+        std::unordered_map<uint64_t, size_t> byKey;
+        for (size_t i = 0; i < accesses.size(); ++i) {
+            const ReportAccess &a = accesses[i];
+            const qint64 day = dayNumberOf(a.wallSecs);
+            if (!counts(a, day))
+                continue;
+            const uint32_t name = nameOf(a.name);
+            const uint64_t key = uint64_t(name) << 32 | uint32_t(day - firstDay);
+            const auto [it, added] = byKey.try_emplace(key, slots.size());
+            if (added)
+                slots.push_back({name, uint32_t(day - firstDay), i, i, 1});
+            else
+                take(slots[it->second], accesses, i);
+        }
     }
 
+    // By name (without regard to case), then by day.
     std::vector<uint32_t> order(names.size());
     for (uint32_t i = 0; i < order.size(); ++i)
         order[i] = i;
@@ -79,23 +137,35 @@ Attendance::Result Attendance::compute(const std::vector<ReportAccess> &accesses
     std::vector<uint32_t> rank(names.size());
     for (uint32_t r = 0; r < order.size(); ++r)
         rank[order[r]] = r;
-    std::vector<uint64_t> keys;
-    keys.reserve(slots.size());
-    for (const auto &entry : slots)
-        keys.push_back(uint64_t(rank[entry.first >> 32]) << 32 | (entry.first & 0xFFFFFFFFu));
-    std::sort(keys.begin(), keys.end());
+    std::vector<size_t> sorted(slots.size());
+    if (inOrder) {
+        // Each user's days are already in order: place them by user.
+        std::vector<size_t> at(names.size() + 1, 0);
+        for (const Slot &slot : slots)
+            ++at[rank[slot.name] + 1];
+        for (size_t r = 1; r < at.size(); ++r)
+            at[r] += at[r - 1];
+        for (size_t k = 0; k < slots.size(); ++k)
+            sorted[at[rank[slots[k].name]]++] = k;
+    } else {
+        for (size_t k = 0; k < slots.size(); ++k)
+            sorted[k] = k;
+        std::sort(sorted.begin(), sorted.end(), [&](size_t a, size_t b) {
+            const Slot &x = slots[a];
+            const Slot &y = slots[b];
+            return rank[x.name] != rank[y.name] ? rank[x.name] < rank[y.name] : x.day < y.day;
+        });
+    }
 
     Result result;
-    result.days.reserve(keys.size());
+    result.days.reserve(slots.size());
     result.totals.reserve(names.size());
-    for (const uint64_t sorted : keys) {
-        const uint32_t name = order[sorted >> 32];
-        const uint32_t day = uint32_t(sorted & 0xFFFFFFFFu);
-        const Slot &slot = slots.at(uint64_t(name) << 32 | day);
+    for (const size_t k : sorted) {
+        const Slot &slot = slots[k];
         const ReportAccess &first = accesses[slot.first];
         const ReportAccess &last = accesses[slot.last];
-        Day d{names[name],
-              QDate::fromJulianDay(firstDay + day + EpochJulianDay),
+        Day d{names[slot.name],
+              QDate::fromJulianDay(firstDay + slot.day + EpochJulianDay),
               first,
               last,
               last.moment - first.moment,

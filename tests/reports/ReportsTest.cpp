@@ -171,8 +171,12 @@ TEST_F(ReportsTest, AttendancePerUserAndDay)
         options.last = last;
         if (c.markedOnly)
             options.markedDoorsOnly = roles;
-        const Attendance::Result result = Attendance::compute(
-            logs.read(first, last, c.markedOnly ? roles.markedDoors() : ReportLogs::allDoors()), options);
+        const std::vector<ReportAccess> accesses =
+            logs.read(first, last, c.markedOnly ? roles.markedDoors() : ReportLogs::allDoors());
+        const Attendance::Result result = Attendance::compute(accesses, options);
+        // Not in time order (events handed over some other way): the same.
+        const std::vector<ReportAccess> backwards(accesses.rbegin(), accesses.rend());
+        EXPECT_EQ(dayTexts(Attendance::compute(backwards, options)), dayTexts(result)) << c.what;
         // Anna's 29th spans the clock change: 01:00 to 05:00 shown is three
         // hours. Carl's night shift is a single access on each day. The
         // renamed user shows under each name, as the events show him.
