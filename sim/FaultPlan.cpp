@@ -7,8 +7,8 @@ namespace kvr::sim {
 namespace {
 
 const char16_t *const faultNames[FaultPlan::FaultCount] = {
-    u"noreply", u"wrongreply", u"noack", u"short", u"badsum", u"late", u"slow", u"garbage", u"unplug", u"reboot",
-    u"lag",
+    u"noreply", u"wrongreply", u"noack",  u"short",  u"badsum", u"late",
+    u"slow",    u"garbage",    u"unplug", u"reboot", u"lag",
 };
 const int defaultParameters[FaultPlan::FaultCount] = {0, 0, 0, 0, 0, 0, 250, 4, 3000, 2000, 600};
 
@@ -18,7 +18,8 @@ int commandCode(QStringView text)
     if (text.size() == 1 && text.at(0).isLetter())
         return text.at(0).unicode() < 128 ? int(text.at(0).unicode()) : -1;
     bool ok = false;
-    const int code = text.startsWith(u"0x", Qt::CaseInsensitive) ? text.sliced(2).toInt(&ok, 16) : text.toInt(&ok);
+    const int code =
+        text.startsWith(u"0x", Qt::CaseInsensitive) ? text.sliced(2).toInt(&ok, 16) : text.toInt(&ok);
     return ok && code >= 0 && code <= 255 ? code : -1;
 }
 
@@ -148,7 +149,7 @@ QStringList FaultPlan::describe() const
             line += u"-%1"_s.arg(s.upTo);
         if (s.aim >= 0)
             line += (s.aim >= 'A' && s.aim <= 'z' && QChar(s.aim).isLetter()) ? u"@%1"_s.arg(QChar(s.aim))
-                                                                                : u"@%1"_s.arg(s.aim);
+                                                                              : u"@%1"_s.arg(s.aim);
         if (s.shots > 0)
             line += u" once x%1"_s.arg(s.shots);
         if (s.rate > 0)

@@ -547,10 +547,11 @@ QStringList Kvr1Device::statusLines(qint64 nowMs) const
     lines << u"traffic %1 events/min"_s.arg(m_rate);
     lines << u"operation scale %1"_s.arg(m_opScale);
     lines << u"frames answered %1"_s.arg(m_framesAnswered);
-    lines << u"event blocks handed out %1, with a stray byte %2, again before the 'G' of one with a stray byte %3"_s
-                 .arg(m_blocksHandedOut)
-                 .arg(m_lateBlocks)
-                 .arg(m_blocksAgainAfterLate);
+    lines
+        << u"event blocks handed out %1, with a stray byte %2, again before the 'G' of one with a stray byte %3"_s
+               .arg(m_blocksHandedOut)
+               .arg(m_lateBlocks)
+               .arg(m_blocksAgainAfterLate);
     for (int c = 0; c < SimSite::ControllerSlots; ++c) {
         if (m_forcedStatus[c] >= 0)
             lines << u"controller %1 answers status %2"_s.arg(c + 1).arg(m_forcedStatus[c]);

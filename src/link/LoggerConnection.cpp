@@ -68,9 +68,10 @@ QString LoggerConnection::permissionText(const QString &location, const QString 
 {
     const QString owner = group.isEmpty() ? u"dialout"_s : group;
     return u"Unable to open "_s + location + u": this account may not use it.\r\n\n"_s +
-           (group.isEmpty() ? u"Serial adapters belong to the group "_s : u"The device belongs to the group "_s) +
+           (group.isEmpty() ? u"Serial adapters belong to the group "_s
+                            : u"The device belongs to the group "_s) +
+           owner + u". Either have the administrator add this account to that group (sudo adduser $USER "_s +
            owner +
-           u". Either have the administrator add this account to that group (sudo adduser $USER "_s + owner +
            u") and log in again, or, if the program was installed while the adapter was plugged in, "
            u"unplug the adapter and plug it in again."_s;
 }

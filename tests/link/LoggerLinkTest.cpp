@@ -158,13 +158,19 @@ TEST_F(LoggerLinkTest, ALateAnswerToAFailedCommandIsNotTakenForTheNextOne)
     });
     QByteArray reply;
     EXPECT_FALSE(link.sendLoggerCommand(QByteArray("\x02J\x05", 3), reply, 116, 200, false));
-    EXPECT_TRUE(link.sendLoggerCommand(QByteArray("\x04" "A\x00\x71\x01", 5), reply, 51, 200, false));
+    EXPECT_TRUE(link.sendLoggerCommand(QByteArray("\x04"
+                                                  "A\x00\x71\x01",
+                                                  5),
+                                       reply, 51, 200, false));
     EXPECT_EQ(reply, userRecord);
 
     // After a success the next frame goes out at once.
     QElapsedTimer spent;
     spent.start();
-    EXPECT_TRUE(link.sendLoggerCommand(QByteArray("\x04" "A\x00\x72\x01", 5), reply, 51, 200, false));
+    EXPECT_TRUE(link.sendLoggerCommand(QByteArray("\x04"
+                                                  "A\x00\x72\x01",
+                                                  5),
+                                       reply, 51, 200, false));
     EXPECT_LT(spent.elapsed(), LoggerLink::LineQuietMs) << "no wait for a quiet line";
 
     // A frame long after a failure, with nothing come since, does not wait
@@ -187,7 +193,9 @@ TEST_F(LoggerLinkTest, AnAnswerSecondsLateIsNotTakenForTheNextCommands)
     // and, at 1.2 s, got nothing; later, it got the controller's bytes.
     const QByteArray controllerRecord(116, 'C');
     const QByteArray userRecord(51, 'U');
-    const QByteArray userRead("\x04" "A\x00\x71\x01", 5);
+    const QByteArray userRead("\x04"
+                              "A\x00\x71\x01",
+                              5);
     for (const int lateMs : {1200, LoggerLink::LateAnswerMaxMs}) {
         SCOPED_TRACE(lateMs);
         peer.setResponder([&](const QByteArray &frame) -> std::vector<PtyPeer::Chunk> {
@@ -484,9 +492,18 @@ TEST_F(LoggerLinkTest, AcknowledgementWindowPerCommandCodeAndTheSilentLoggersGiv
     const QByteArray two("\x00\x07", 2);
     const Case cases[] = {
         {"E, ack inside", count, 2, {{PtyPeer::frameReply()}, {"G", countWindow - 100}, {two}}, true, 0},
-        {"E, ack outside", count, 2, {{PtyPeer::frameReply()}, {"G", countWindow + 150}, {two}}, false, countWindow},
+        {"E, ack outside",
+         count,
+         2,
+         {{PtyPeer::frameReply()}, {"G", countWindow + 150}, {two}},
+         false,
+         countWindow},
         {"20, ack inside", selection, 0, {{PtyPeer::frameReply()}, {"G", selectionWindow - 100}}, true, 0},
-        {"20, ack outside", selection, 0, {{PtyPeer::frameReply()}, {"G", selectionWindow + 150}}, false,
+        {"20, ack outside",
+         selection,
+         0,
+         {{PtyPeer::frameReply()}, {"G", selectionWindow + 150}},
+         false,
          selectionWindow},
         {"E, silent logger", count, 2, {}, false, LoggerLink::FrameReplyTimeoutMs + portRead},
         {"20, silent logger", selection, 0, {}, false, LoggerLink::FrameReplyTimeoutMs + portRead},

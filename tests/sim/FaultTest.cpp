@@ -203,12 +203,29 @@ TEST(Faults, FaultSettingsParseOrSayWhatIsWrong)
         bool ok;
     };
     const Case cases[] = {
-        {u"late", true},         {u"LATE:once", true},  {u"slow=300:0.5", true}, {u"garbage=9:always", true},
-        {u"badsum:12.5%", true}, {u"unplug=500", true}, {u"off", true},          {u"noreply:off", true},
-        {u"lately", false},      {u"slow=x", false},    {u"late:2", false},      {u"late:-1%", false},
-        {u"=3", false},          {u"noack@A", true},    {u"noack@0x14:always", true}, {u"slow=9@20", true},
-        {u"noack@", false},      {u"noack@256", false}, {u"noack@AB", false},
-        {u"lag=500-3000:3%", true}, {u"lag=3000-500", false}, {u"lag=500-", false}, {u"lag=-3000", false},
+        {u"late", true},
+        {u"LATE:once", true},
+        {u"slow=300:0.5", true},
+        {u"garbage=9:always", true},
+        {u"badsum:12.5%", true},
+        {u"unplug=500", true},
+        {u"off", true},
+        {u"noreply:off", true},
+        {u"lately", false},
+        {u"slow=x", false},
+        {u"late:2", false},
+        {u"late:-1%", false},
+        {u"=3", false},
+        {u"noack@A", true},
+        {u"noack@0x14:always", true},
+        {u"slow=9@20", true},
+        {u"noack@", false},
+        {u"noack@256", false},
+        {u"noack@AB", false},
+        {u"lag=500-3000:3%", true},
+        {u"lag=3000-500", false},
+        {u"lag=500-", false},
+        {u"lag=-3000", false},
     };
     for (const Case &c : cases) {
         FaultPlan plan;
