@@ -44,6 +44,7 @@ expected=(
   usr/share/man/man1/kvr-collector.1.gz
   usr/share/man/man1/kvr.1.gz
   usr/share/man/man1/kvr1-sim.1.gz
+  usr/share/man/man8/kvr-unattended.8.gz
   usr/share/metainfo/com.example.calvex.kvr.metainfo.xml
 )
 for size in 16 22 24 32 48 64 128 256; do
@@ -107,16 +108,16 @@ fi
 [[ $(basename "$rule") < 73 ]] || fail "udev rule sorts after 73-seat-late.rules"
 
 # 6. The manual pages: gzip streams without time stamps, formatting without warnings.
-for page in kvr kvr1-sim kvr-collector; do
-  gz=$root/usr/share/man/man1/$page.1.gz
-  gzip -t "$gz" || { fail "$page.1.gz is no gzip file"; continue; }
-  zcat "$gz" | grep -q '^\.TH' || fail "$page.1 has no .TH line"
-  zcat "$gz" | grep -q '@[A-Z_]*@' && fail "$page.1 has an unreplaced @VARIABLE@"
+for page in kvr.1 kvr1-sim.1 kvr-collector.1 kvr-unattended.8; do
+  gz=$root/usr/share/man/man${page##*.}/$page.gz
+  gzip -t "$gz" || { fail "$page.gz is no gzip file"; continue; }
+  zcat "$gz" | grep -q '^\.TH' || fail "$page has no .TH line"
+  zcat "$gz" | grep -q '@[A-Z_]*@' && fail "$page has an unreplaced @VARIABLE@"
   if command -v groff >/dev/null; then
     warnings=$(zcat "$gz" | LC_ALL=C.UTF-8 groff -man -ww -z -Tutf8 2>&1)
-    [[ -z $warnings ]] || fail "$page.1: $warnings"
+    [[ -z $warnings ]] || fail "$page: $warnings"
   else
-    skip "groff missing: $page.1 not formatted"
+    skip "groff missing: $page not formatted"
   fi
 done
 

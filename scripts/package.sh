@@ -23,7 +23,7 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
   -DKVR_BUILD_TESTS=OFF -DKVR_BUILD_BENCH=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
   -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" "${launcher[@]}"
-cmake --build "$BUILD_DIR" --target kvr kvr1-sim kvr_package_files
+cmake --build "$BUILD_DIR" --target kvr kvr-collector kvr1-sim kvr_package_files
 rm -f "$BUILD_DIR"/kvr_*.deb
 (cd "$BUILD_DIR" && cpack -G DEB)
 deb=$(ls "$BUILD_DIR"/kvr_*.deb)
